@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QIODevice;
+class ItemList;
+class MessageLog;
+
+// Reads a catalogue file: blocks of "KEY: value" lines separated by empty lines, one entry per
+// block appended to items, named by the block's last NAZEV value (or "[UNNAMED]"), and the
+// parser's messages appended to log. Neither is cleared first.
+//
+// Lines end at LF (a CR before it, and every other CR, is dropped); a Ctrl-Z ends the text of its
+// line, and one right after a complete line ends the input; a line ending in "\" continues on the
+// next. Reading stops at the first non-empty line without ":".
+//
+// Throws AppError with the file error text when the file cannot be opened or read; entries
+// completed before the failure stay in items.
+void ReadCatalogue(const QString &path, ItemList &items, MessageLog &log);
+
+// The same over an open device (tests, pipes).
+void ReadCatalogue(QIODevice &device, ItemList &items, MessageLog &log);

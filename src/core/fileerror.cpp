@@ -1,0 +1,62 @@
+#include "fileerror.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+// ENOENT comes both for a missing file and for a missing folder on the way to it; the user is
+// told which. A path part that is a file rather than a folder counts as a missing folder.
+bool folderOfPathExists(const QString &path)
+{
+    if (path.isEmpty())
+        return true;
+    QByteArray native = QFile::encodeName(path);
+    while (native.size() > 1 && native.endsWith('/'))
+        native.chop(1);
+    const qsizetype slash = native.lastIndexOf('/');
+    if (slash < 0)
+        return true; // relative name in the working folder
+    const QByteArray folder = slash == 0 ? QByteArray("/") : native.left(slash);
+    struct stat st {};
+    return ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+namespace FileError {
+
+QString text(int error, const QString &path)
+{
+    switch (error) {
+    case ReadBeyondEnd:
+        return QStringLiteral("Read beyond end of file");
+    case ENOENT:
+        return folderOfPathExists(path) ? QStringLiteral("File not found")
+                                        : QStringLiteral("Invalid filename");
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return QStringLiteral("Invalid filename");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Too many open files");
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+        return QStringLiteral("File access denied");
+    default:
+        return QStringLiteral("I/O error %1").arg(error);
+    }
+}
+
+void raise(int error, const QString &path)
+{
+    throw AppError(text(error, path));
+}
+
+} // namespace FileError

@@ -1,0 +1,112 @@
+#include "languagefile.h"
+
+#include "apperror.h"
+#include "codepage.h"
+#include "wholefile.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+QByteArrayView trimmed(QByteArrayView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+} // namespace
+
+LanguageFile LanguageFile::parse(QByteArrayView bytes) {
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
+        bytes = bytes.first(nul);
+
+    LanguageFile file;
+    qsizetype current = -1; // the section that lines belong to
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        qsizetype end = pos;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        const QByteArrayView line = trimmed(bytes.sliced(pos, end - pos));
+        pos = end;
+        if (pos < bytes.size()) {
+            const bool crlf =
+                bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n';
+            pos += crlf ? 2 : 1;
+        }
+
+        if (line.isEmpty() || line.front() == ';')
+            continue;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            const QByteArrayView name = trimmed(line.sliced(1, line.size() - 2));
+            current = file.indexOfSection(name);
+            if (current >= 0) {
+                // The later section counts: it starts again where the earlier one stood.
+                file.m_sections[current].entries.clear();
+            } else {
+                current = file.m_sections.size();
+                file.m_sections.append(Section{name.toByteArray(), {}});
+            }
+            continue;
+        }
+        if (current < 0)
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        file.m_sections[current].entries.append(eq < 0 ? QByteArray()
+                                                       : trimmed(line.first(eq)).toByteArray());
+    }
+    return file;
+}
+
+LanguageFile LanguageFile::read(const QString &path) {
+    QByteArray bytes;
+    const int error = WholeFile::read(path, bytes);
+    if (error == ENOENT || error == ENOTDIR)
+        return LanguageFile();
+    if (error != 0) {
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2")
+                           .arg(QFileInfo(path).absoluteFilePath(),
+                                QString::fromLocal8Bit(std::strerror(error))));
+    }
+    return parse(bytes);
+}
+
+QList<QByteArray> LanguageFile::entryNames(QByteArrayView section) const {
+    const qsizetype index = indexOfSection(section);
+    return index < 0 ? QList<QByteArray>() : m_sections.at(index).entries;
+}
+
+qsizetype LanguageFile::indexOfSection(QByteArrayView name) const {
+    for (qsizetype i = 0; i < m_sections.size(); ++i) {
+        if (CodePage::equalsIgnoreCase(m_sections.at(i).name, name))
+            return i;
+    }
+    return -1;
+}
+
+QString ProgramDirectory() {
+    // Without an application object Qt cannot say; the kernel can.
+    QString folder =
+        QCoreApplication::instance()
+            ? QCoreApplication::applicationDirPath()
+            : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder.append(QLatin1Char('/'));
+    return folder;
+}
+
+LanguageFile OpenLanguageFile() {
+    return LanguageFile::read(ProgramDirectory() + QStringLiteral("vandrel.lng"));
+}

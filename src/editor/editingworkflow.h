@@ -1,0 +1,109 @@
+#pragma once
+
+#include "clock.h"
+#include "gridrows.h"
+#include "itemlist.h"
+#include "itemlistmodel.h"
+#include "messagelog.h"
+#include "messagelogmodel.h"
+
+#include <QByteArrayView>
+#include <QObject>
+#include <QString>
+
+class Prompter;
+
+// The editing commands over the open catalogue, with the state that ties the grid to the item
+// list. Owns the ItemList, the MessageLog, the grid rows and the models the window shows them
+// through. Questions and file choices go to the Prompter. A file error ends a command by throwing
+// AppError; what the command changed before stays.
+//
+// A command run by another command runs the same public function, whatever the window shows.
+class EditingWorkflow : public QObject {
+    Q_OBJECT
+
+public:
+    // prompter and clock (New's timestamps) must outlive the workflow.
+    explicit EditingWorkflow(Prompter &prompter, const Clock &clock = Clock::system(),
+                             QObject *parent = nullptr);
+
+    GridRows &rows() { return m_rows; }
+    ItemListModel &itemListModel() { return m_itemListModel; }
+    MessageLogModel &messageLogModel() { return m_messageLogModel; }
+    const ItemList &items() const { return m_items; }
+    const MessageLog &log() const { return m_log; }
+
+    // The entry selected in the list, -1 for none. Setting it never runs Select item; an index
+    // outside the list is ignored.
+    qsizetype listSelection() const { return m_listSelection; }
+    void setListSelection(qsizetype index);
+    // True when the grid holds nothing that still needs storing; false at start.
+    bool itemSaved() const { return m_itemSaved; }
+    // The entry Select item last loaded into the grid; -1 when the rows did not come from one.
+    qsizetype lastItemIndex() const { return m_lastItemIndex; }
+    // Whether "Save item" is enabled; true at start.
+    bool saveItemEnabled() const { return m_saveItemEnabled; }
+    // The names the open and the save dialogs start with.
+    const QString &openFileName() const { return m_openFileName; }
+    const QString &saveFileName() const { return m_saveFileName; }
+
+    // Shows the entry at the list selection in the grid, after the unsaved-changes question.
+    void selectItem();
+    // Starts a new item in the grid, after the unsaved-changes question.
+    void newItem();
+    // Stores the rows, once they pass validation, as a new entry (no list selection) or into the
+    // selected entry.
+    void saveItem();
+    // Validates the rows into the log and enables "Save item" exactly when they pass.
+    bool validate();
+    // Selects and validates every entry in turn, under a headline each, into a cleared log.
+    void validateAll();
+    // Deletes the selected entry once the user agrees.
+    void deleteItem();
+    // Adds a row with the key chooser's entry chosen (empty when none); "<BASE64-ICON>" adds an
+    // ICON row from a PNG file the user chooses. Throws AppError when that file cannot be read.
+    void addKey(QByteArrayView chosen);
+    // Appends an empty line when the grid has lines (the Insert key).
+    void appendEmptyRow();
+    // The user left the key cell of row: its letters a-z become upper case.
+    void keyCommitted(int row);
+    // Empties the catalogue, the grid and the log.
+    void fileNew();
+    // Replaces the catalogue by a file the user chooses. Throws AppError when reading fails; the
+    // entries read before stay.
+    void load();
+    // Writes the catalogue to a file the user chooses. Throws AppError when writing fails.
+    void save();
+
+Q_SIGNALS:
+    void listSelectionChanged(qsizetype index);
+    void itemSavedChanged(bool saved);
+    void lastItemIndexChanged(qsizetype index);
+    void saveItemEnabledChanged(bool enabled);
+
+protected:
+    // Load's reading of the chosen file (ReadCatalogue).
+    virtual void readCatalogue(const QString &path, ItemList &items, MessageLog &log);
+
+private:
+    // The unsaved-changes question; its Save item stores to the entry storeTo (-1: a new entry).
+    // Returns whether the command goes on; when it stops, the list selection is storeTo.
+    bool settleUnsavedChanges(qsizetype storeTo);
+    void setItemSaved(bool saved);
+    void setLastItemIndex(qsizetype index);
+    void setSaveItemEnabled(bool enabled);
+
+    Prompter &m_prompter;
+    const Clock &m_clock;
+    ItemList m_items;
+    MessageLog m_log;
+    GridRows m_rows;
+    ItemListModel m_itemListModel;
+    MessageLogModel m_messageLogModel;
+    qsizetype m_listSelection = -1;
+    bool m_itemSaved = false;
+    qsizetype m_lastItemIndex = -1;
+    bool m_saveItemEnabled = true;
+    QString m_openFileName;
+    QString m_saveFileName;
+};

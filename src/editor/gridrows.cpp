@@ -1,0 +1,206 @@
+#include "gridrows.h"
+
+#include "codepage.h"
+#include "itemrecord.h"
+
+namespace {
+
+QByteArray makeLine(QByteArrayView key, QByteArrayView value) {
+    QByteArray line;
+    line.reserve(key.size() + 1 + value.size());
+    line.append(key).append('=').append(value);
+    return line;
+}
+
+} // namespace
+
+GridRows::GridRows(QObject *parent)
+    : QAbstractTableModel(parent) {
+}
+
+int GridRows::rowCount(const QModelIndex &parent) const {
+    if (parent.isValid())
+        return 0;
+    return m_lines.isEmpty() ? 1 : lineCount();
+}
+
+int GridRows::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant GridRows::data(const QModelIndex &index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    if (isBlankRow(index.row()))
+        return QString();
+    const QByteArrayView line = m_lines.at(index.row());
+    return CodePage::toUnicode(index.column() == KeyColumn ? ItemRecord::keyOf(line)
+                                                           : ItemRecord::valueOf(line));
+}
+
+QVariant GridRows::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        if (section == KeyColumn)
+            return QStringLiteral("Key");
+        if (section == ValueColumn)
+            return QStringLiteral("Value");
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags GridRows::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
+}
+
+bool GridRows::setData(const QModelIndex &index, const QVariant &value, int role) {
+    if (role != Qt::EditRole ||
+        !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    const std::optional<QByteArray> text = CodePage::fromUnicode(value.toString());
+    if (!text)
+        return false;
+    const bool isKey = index.column() == KeyColumn;
+    if (isKey && text->contains('='))
+        return false;
+
+    const int row = index.row();
+    if (isBlankRow(row)) {
+        if (text->isEmpty())
+            return true;
+        Q_EMIT rowsAboutToChange();
+        m_lines.append(isKey ? makeLine(*text, {}) : makeLine({}, *text));
+        Q_EMIT dataChanged(this->index(0, KeyColumn), this->index(0, ValueColumn));
+        return true;
+    }
+
+    const QByteArrayView line = m_lines.at(row);
+    const QByteArrayView key = ItemRecord::keyOf(line);
+    const QByteArrayView oldValue = ItemRecord::valueOf(line);
+    if ((isKey ? key : oldValue) == *text)
+        return true;
+    QByteArray changed = isKey ? makeLine(*text, oldValue) : makeLine(key, *text);
+    Q_EMIT rowsAboutToChange();
+    replaceLine(row, std::move(changed), index.column(), index.column());
+    return true;
+}
+
+QByteArray GridRows::key(int row) const {
+    if (row < 0 || row >= lineCount())
+        return {};
+    return ItemRecord::keyOf(m_lines.at(row)).toByteArray();
+}
+
+QByteArray GridRows::value(int row) const {
+    if (row < 0 || row >= lineCount())
+        return {};
+    return ItemRecord::valueOf(m_lines.at(row)).toByteArray();
+}
+
+bool GridRows::isEmptyRow(int row) const {
+    if (isBlankRow(row))
+        return true;
+    if (row < 0 || row >= lineCount())
+        return false;
+    const QByteArrayView line = m_lines.at(row);
+    return ItemRecord::keyOf(line).isEmpty() && ItemRecord::valueOf(line).isEmpty();
+}
+
+void GridRows::clear() {
+    if (!m_lines.isEmpty()) {
+        Q_EMIT rowsAboutToChange();
+        const int count = lineCount();
+        if (count > 1) {
+            beginRemoveRows(QModelIndex(), 1, count - 1);
+            m_lines.resize(1);
+            endRemoveRows();
+        }
+        m_lines.clear();
+        Q_EMIT dataChanged(index(0, KeyColumn), index(0, ValueColumn));
+    }
+    moveCurrentCell(0, m_currentColumn);
+}
+
+void GridRows::appendLine(QByteArrayView line) {
+    Q_EMIT rowsAboutToChange();
+    if (m_lines.isEmpty()) {
+        m_lines.append(line.toByteArray());
+        Q_EMIT dataChanged(index(0, KeyColumn), index(0, ValueColumn));
+        return;
+    }
+    const int row = lineCount();
+    beginInsertRows(QModelIndex(), row, row);
+    m_lines.append(line.toByteArray());
+    endInsertRows();
+}
+
+void GridRows::insertRow(QByteArrayView key, QByteArrayView value) {
+    QByteArray line = makeLine(key, value);
+    if (m_currentRow < lineCount() && isEmptyRow(m_currentRow)) {
+        Q_EMIT rowsAboutToChange();
+        replaceLine(m_currentRow, std::move(line), KeyColumn, ValueColumn);
+    } else {
+        appendLine(line);
+    }
+}
+
+void GridRows::setValueByKey(QByteArrayView key, QByteArrayView value) {
+    for (int row = 0; row < lineCount(); ++row) {
+        const QByteArrayView line = m_lines.at(row);
+        if (CodePage::equalsIgnoreCase(ItemRecord::keyOf(line), key)) {
+            QByteArray changed = makeLine(ItemRecord::keyOf(line), value);
+            Q_EMIT rowsAboutToChange();
+            replaceLine(row, std::move(changed), ValueColumn, ValueColumn);
+            return;
+        }
+    }
+    insertRow(key, value);
+}
+
+void GridRows::rewriteKey(int row, QByteArrayView key) {
+    if (row < 0 || row >= lineCount())
+        return;
+    QByteArray changed = makeLine(key, ItemRecord::valueOf(m_lines.at(row)));
+    Q_EMIT rowsAboutToChange();
+    replaceLine(row, std::move(changed), KeyColumn, KeyColumn);
+}
+
+void GridRows::deleteRow(int row) {
+    if (row < 0 || row >= lineCount())
+        return;
+    Q_EMIT rowsAboutToChange();
+    if (lineCount() == 1) {
+        m_lines.clear();
+        Q_EMIT dataChanged(index(0, KeyColumn), index(0, ValueColumn));
+    } else {
+        beginRemoveRows(QModelIndex(), row, row);
+        m_lines.remove(row);
+        endRemoveRows();
+    }
+    int current = m_currentRow > row ? m_currentRow - 1 : m_currentRow;
+    current = qMin(current, rowCount() - 1);
+    moveCurrentCell(current, m_currentColumn);
+}
+
+void GridRows::setCurrentCell(int row, int column) {
+    if (row < 0 || row >= rowCount() || (column != KeyColumn && column != ValueColumn))
+        return;
+    moveCurrentCell(row, column);
+}
+
+void GridRows::replaceLine(int row, QByteArray line, int firstColumn, int lastColumn) {
+    m_lines[row] = std::move(line);
+    Q_EMIT dataChanged(index(row, firstColumn), index(row, lastColumn),
+                       {Qt::DisplayRole, Qt::EditRole});
+}
+
+void GridRows::moveCurrentCell(int row, int column) {
+    if (row == m_currentRow && column == m_currentColumn)
+        return;
+    m_currentRow = row;
+    m_currentColumn = column;
+    Q_EMIT currentCellChanged(row, column);
+}

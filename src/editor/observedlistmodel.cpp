@@ -1,0 +1,59 @@
+#include "observedlistmodel.h"
+
+ObservedListModel::ObservedListModel(QObject *parent)
+    : QAbstractListModel(parent) {
+}
+
+int ObservedListModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(sourceCount());
+}
+
+ObservedListModel::BulkChange::BulkChange(ObservedListModel &model)
+    : m_model(model) {
+    if (m_model.m_bulkDepth++ == 0)
+        m_model.beginResetModel();
+}
+
+ObservedListModel::BulkChange::~BulkChange() {
+    if (--m_model.m_bulkDepth == 0)
+        m_model.endResetModel();
+}
+
+void ObservedListModel::beginAppend(qsizetype row) {
+    if (m_bulkDepth == 0)
+        beginInsertRows(QModelIndex(), int(row), int(row));
+}
+
+void ObservedListModel::endAppend() {
+    if (m_bulkDepth == 0)
+        endInsertRows();
+}
+
+void ObservedListModel::beginRemove(qsizetype row) {
+    if (m_bulkDepth == 0)
+        beginRemoveRows(QModelIndex(), int(row), int(row));
+}
+
+void ObservedListModel::endRemove() {
+    if (m_bulkDepth == 0)
+        endRemoveRows();
+}
+
+void ObservedListModel::beginClear() {
+    m_clearing = m_bulkDepth == 0 && sourceCount() > 0;
+    if (m_clearing)
+        beginRemoveRows(QModelIndex(), 0, int(sourceCount()) - 1);
+}
+
+void ObservedListModel::endClear() {
+    if (m_clearing)
+        endRemoveRows();
+    m_clearing = false;
+}
+
+void ObservedListModel::changed(qsizetype row) {
+    if (m_bulkDepth == 0) {
+        const QModelIndex at = index(int(row));
+        Q_EMIT dataChanged(at, at, {Qt::DisplayRole});
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "listobserver.h"
+
+#include <QAbstractListModel>
+
+// A list model over a sequence that reports its changes through ListObserver (ItemList,
+// MessageLog). Single appends, removals and changes reach the views as row signals; the changes
+// made while a BulkChange lives reach them as one model reset.
+class ObservedListModel : public QAbstractListModel, public ListObserver {
+    Q_OBJECT
+
+public:
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+
+    // Turns every change of the sequence during its life into one model reset, so that a
+    // large change costs the views one update. Nests. Show no dialog while one lives: views
+    // must not read the model during the reset.
+    class BulkChange {
+    public:
+        explicit BulkChange(ObservedListModel &model);
+        ~BulkChange();
+        BulkChange(const BulkChange &) = delete;
+        BulkChange &operator=(const BulkChange &) = delete;
+
+    private:
+        ObservedListModel &m_model;
+    };
+
+protected:
+    explicit ObservedListModel(QObject *parent = nullptr);
+
+    virtual qsizetype sourceCount() const = 0;
+
+    void beginAppend(qsizetype row) override;
+    void endAppend() override;
+    void beginRemove(qsizetype row) override;
+    void endRemove() override;
+    void beginClear() override;
+    void endClear() override;
+    void changed(qsizetype row) override;
+
+private:
+    int m_bulkDepth = 0;
+    bool m_clearing = false;
+};

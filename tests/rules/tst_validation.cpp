@@ -1,0 +1,145 @@
+#include "itemrecord.h"
+#include "messagelog.h"
+#include "validation.h"
+
+#include <QTest>
+
+using Lines = QList<QByteArray>;
+
+class TestValidation : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void validateGrid_data();
+    void validateGrid();
+    void validateGridKeepsEarlierLines();
+    void checkArea_data();
+    void checkArea();
+};
+
+void TestValidation::validateGrid_data() {
+    QTest::addColumn<Lines>("rows");
+    QTest::addColumn<Lines>("messages");
+    QTest::addColumn<bool>("ok");
+
+    const QByteArray ok = "  Check OK";
+    auto missing = [](const char *key) { return QByteArray("  Chybi parametr ") + key; };
+    auto duplicate = [](const char *key) {
+        return QByteArray("  Duplicitni parametr ") + key + " - v zaznamu muze byt jen jednou";
+    };
+    auto empty = [](const char *key) { return QByteArray("  Parametr ") + key + " je nulovy"; };
+    auto badArea = [](const char *value) {
+        return QByteArray("  Spatny format oblasti: ") + value;
+    };
+
+    QTest::newRow("no rows") << Lines{} << Lines{"  Vybec nic tam neni..."} << false;
+    QTest::newRow("TYP and NAZEV") << Lines{"TYP=x", "NAZEV=y"} << Lines{ok} << true;
+    QTest::newRow("a full item") << Lines{"TYP=Server",
+                                          "NAZEV=Mail",
+                                          "POPIS=a=b: c",
+                                          "URL=http://mail/?q=1",
+                                          "OBLAST=10.0.0.0/8",
+                                          "TIMESTAMP=1104580800 12:00:00 1.1.2005"}
+                                 << Lines{ok} << true;
+
+    // Required keys: looked up ignoring case, reported NAZEV first.
+    QTest::newRow("no TYP") << Lines{"NAZEV=y"} << Lines{missing("TYP")} << false;
+    QTest::newRow("neither required key")
+        << Lines{"POPIS=p"} << Lines{missing("NAZEV"), missing("TYP")} << false;
+    QTest::newRow("required keys in lower case") << Lines{"typ=x", "nazev=y"} << Lines{ok} << true;
+    QTest::newRow("required key with a blank")
+        << Lines{"TYP=x", "NAZEV =y"} << Lines{missing("NAZEV")} << false;
+
+    // Duplicates: exact comparison, every pair, ICON alone may repeat.
+    QTest::newRow("TYP and typ differ") << Lines{"TYP=x", "typ=z", "NAZEV=y"} << Lines{ok} << true;
+    QTest::newRow("two ICON") << Lines{"TYP=x", "NAZEV=y", "ICON=BASE64=AA", "ICON=BASE64=BB"}
+                              << Lines{ok} << true;
+    QTest::newRow("two icon") << Lines{"TYP=x", "NAZEV=y", "icon=a", "icon=b"}
+                              << Lines{duplicate("icon")} << false;
+    QTest::newRow("three URL, every pair")
+        << Lines{"URL=a", "TYP=x", "URL=b", "NAZEV=y", "URL=c"}
+        << Lines{duplicate("URL"), duplicate("URL"), duplicate("URL")} << false;
+    QTest::newRow("two NAZEV") << Lines{"NAZEV=a", "TYP=x", "NAZEV=b"} << Lines{duplicate("NAZEV")}
+                               << false;
+
+    // Values: empty ones, and the area test for the key exactly OBLAST.
+    QTest::newRow("area well formed")
+        << Lines{"TYP=x", "NAZEV=y", "OBLAST=10.0.0.0/8"} << Lines{ok} << true;
+    QTest::newRow("area with a blank") << Lines{"TYP=x", "NAZEV=y", "OBLAST=10.0.0.0 /8"}
+                                       << Lines{badArea("10.0.0.0 /8")} << false;
+    QTest::newRow("area value holds =")
+        << Lines{"TYP=x", "NAZEV=y", "OBLAST=10/8=1"} << Lines{badArea("10/8=1")} << false;
+    QTest::newRow("oblast is not OBLAST")
+        << Lines{"TYP=x", "NAZEV=y", "oblast=abc"} << Lines{ok} << true;
+    QTest::newRow("empty area is only empty")
+        << Lines{"TYP=x", "NAZEV=y", "OBLAST="} << Lines{empty("OBLAST")} << false;
+    QTest::newRow("bad area after a missing key")
+        << Lines{"NAZEV=y", "OBLAST=x"} << Lines{missing("TYP"), badArea("x")} << false;
+    QTest::newRow("empty value") << Lines{"TYP=x", "NAZEV="} << Lines{empty("NAZEV")} << false;
+    QTest::newRow("empty row") << Lines{"TYP=x", "NAZEV=y", ""} << Lines{empty("")} << false;
+    QTest::newRow("row =") << Lines{"TYP=x", "NAZEV=y", "="} << Lines{empty("")} << false;
+    QTest::newRow("row without =")
+        << Lines{"TYP=x", "NAZEV=y", "garbage"} << Lines{empty("")} << false;
+
+    // Order: per row its duplicates with later rows, then its value.
+    QTest::newRow("two empty rows")
+        << Lines{"TYP=x", "NAZEV=y", "", ""} << Lines{duplicate(""), empty(""), empty("")} << false;
+    QTest::newRow("duplicate before empty value")
+        << Lines{"TYP=", "NAZEV=a", "TYP=b"} << Lines{duplicate("TYP"), empty("TYP")} << false;
+    QTest::newRow("two bad areas")
+        << Lines{"TYP=x", "NAZEV=y", "OBLAST=a", "OBLAST=b"}
+        << Lines{duplicate("OBLAST"), badArea("a"), badArea("b")} << false;
+    QTest::newRow("all kinds in order")
+        << Lines{"URL=", "OBLAST=1 2", "URL=u", "OBLAST="}
+        << Lines{missing("NAZEV"),    missing("TYP"), duplicate("URL"), empty("URL"),
+                 duplicate("OBLAST"), badArea("1 2"), empty("OBLAST")}
+        << false;
+}
+
+void TestValidation::validateGrid() {
+    QFETCH(Lines, rows);
+    QFETCH(Lines, messages);
+    QFETCH(bool, ok);
+
+    MessageLog gridLog;
+    QCOMPARE(ValidateGrid(rows, gridLog), ok);
+    QCOMPARE(gridLog.lines(), messages);
+
+    MessageLog recordLog;
+    QCOMPARE(ValidateGrid(ItemRecord::fromLines(rows), recordLog), ok);
+    QCOMPARE(recordLog.lines(), messages);
+}
+
+void TestValidation::validateGridKeepsEarlierLines() {
+    MessageLog log;
+    log.append("== Mail");
+    QVERIFY(!ValidateGrid(Lines{"NAZEV=Mail"}, log));
+    QVERIFY(ValidateGrid(Lines{"NAZEV=Mail", "TYP=Server"}, log));
+    QCOMPARE(log.lines(), (Lines{"== Mail", "  Chybi parametr TYP", "  Check OK"}));
+}
+
+void TestValidation::checkArea_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("every allowed byte") << QByteArray("./0123456789") << true;
+    QTest::newRow("network") << QByteArray("192.168.10.0/24") << true;
+    QTest::newRow("- just below .") << QByteArray("10-11") << false;
+    QTest::newRow(": just above 9") << QByteArray("10:8") << false;
+    QTest::newRow("letter") << QByteArray("10.0.0.x") << false;
+    QTest::newRow("high byte") << QByteArray("10.0\xb9") << false;
+    QTest::newRow("NUL byte") << QByteArray("10\0.0", 5) << false;
+}
+
+void TestValidation::checkArea() {
+    QFETCH(QByteArray, value);
+    QFETCH(bool, ok);
+
+    MessageLog log;
+    QCOMPARE(CheckArea(value, log), ok);
+    QCOMPARE(log.lines(), ok ? Lines{} : Lines{"  Spatny format oblasti: " + value});
+}
+
+QTEST_GUILESS_MAIN(TestValidation)
+#include "tst_validation.moc"

@@ -27,10 +27,11 @@ public:
     // read(dst, max) returns the bytes read, 0 at the end, or throws.
     using Source = std::function<qsizetype(char *, qsizetype)>;
 
-    explicit LineInput(Source source)
+    // sizeHint: the input's size when known, so that small inputs get a small buffer.
+    LineInput(Source source, qint64 sizeHint)
         : m_source(std::move(source))
     {
-        m_buf.resize(kChunk);
+        m_buf.resize(sizeHint >= 0 && sizeHint < kChunk ? qsizetype(sizeHint) + 64 : kChunk);
     }
 
     // The next physical line without its LF; empty at the end of the input.
@@ -72,7 +73,7 @@ private:
             m_pos = 0;
             m_end = kept;
         }
-        if (m_buf.size() - m_end < kChunk / 2)
+        if (m_buf.size() - m_end < std::min(m_buf.size(), kChunk) / 2)
             m_buf.resize(m_buf.size() * 2);
         const qsizetype got = m_source(m_buf.data() + m_end, m_buf.size() - m_end);
         if (got == 0)
@@ -192,6 +193,7 @@ void ReadCatalogue(const QString &path, ItemList &items, MessageLog &log)
         FileError::raise(EISDIR, path);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
+    const qint64 sizeHint = S_ISREG(st.st_mode) ? qint64(st.st_size) : -1;
     LineInput input([fd, &path](char *dst, qsizetype max) -> qsizetype {
         for (;;) {
             const ssize_t got = ::read(fd, dst, size_t(max));
@@ -200,7 +202,7 @@ void ReadCatalogue(const QString &path, ItemList &items, MessageLog &log)
             if (errno != EINTR)
                 FileError::raise(errno, path);
         }
-    });
+    }, sizeHint);
     readLines(input, items, log);
 }
 
@@ -217,6 +219,6 @@ void ReadCatalogue(QIODevice &device, ItemList &items, MessageLog &log)
                 continue;
             return got;
         }
-    });
+    }, device.isSequential() ? -1 : device.size() - device.pos());
     readLines(input, items, log);
 }

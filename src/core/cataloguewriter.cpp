@@ -22,7 +22,6 @@ public:
     explicit Output(QIODevice &device)
         : m_device(device)
     {
-        m_buf.reserve(kFlushAt + 4096);
     }
 
     void add(QByteArrayView bytes)

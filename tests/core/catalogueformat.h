@@ -1,0 +1,72 @@
+#pragma once
+
+// Shared by the core tests: an ItemList written out as text that QCOMPARE can show.
+
+#include "itemlist.h"
+#include "messagelog.h"
+
+#include <QByteArray>
+#include <QList>
+
+// One entry per line: name " | " record lines joined by " ; ".
+inline QList<QByteArray> describe(const ItemList &items)
+{
+    QList<QByteArray> out;
+    for (qsizetype i = 0; i < items.count(); ++i) {
+        QByteArray line = items.name(i) + " | ";
+        const ItemRecord &record = items.record(i);
+        for (qsizetype l = 0; l < record.count(); ++l) {
+            if (l > 0)
+                line += " ; ";
+            line += record.line(l);
+        }
+        out.append(line);
+    }
+    return out;
+}
+
+inline ItemList makeItems(const QList<QList<QByteArray>> &records)
+{
+    ItemList items;
+    for (const QList<QByteArray> &lines : records) {
+        const ItemRecord record = ItemRecord::fromLines(lines);
+        items.append(record.valueOfKey("NAZEV"), record);
+    }
+    return items;
+}
+
+// What a written record line reads back as: the writer turns the line's first "=" into ":", and
+// the reader trims blanks (code 32 and below) around that separator. A line the reader made
+// changes only when its key held a "=" next to a blank.
+inline QByteArray canonicalLine(const QByteArray &line)
+{
+    const auto trim = [](QByteArrayView text) {
+        while (!text.isEmpty() && static_cast<unsigned char>(text.front()) <= 32)
+            text = text.sliced(1);
+        while (!text.isEmpty() && static_cast<unsigned char>(text.back()) <= 32)
+            text.chop(1);
+        return text;
+    };
+    const QByteArrayView view(line);
+    return trim(ItemRecord::keyOf(view)).toByteArray() + '='
+           + trim(ItemRecord::valueOf(view)).toByteArray();
+}
+
+// items as they read back after writing: canonical lines, each entry named by its last line whose
+// key is exactly NAZEV (a key the reader took as "NAZEV=x" reads back as NAZEV).
+inline ItemList canonicalItems(const ItemList &items)
+{
+    ItemList out;
+    for (qsizetype i = 0; i < items.count(); ++i) {
+        ItemRecord record;
+        QByteArray name;
+        for (const QByteArray &line : items.record(i).lines()) {
+            const QByteArray canonical = canonicalLine(line);
+            if (ItemRecord::keyOf(canonical) == "NAZEV")
+                name = ItemRecord::valueOf(canonical).toByteArray();
+            record.append(canonical);
+        }
+        out.append(name.isEmpty() ? QByteArray("[UNNAMED]") : name, record);
+    }
+    return out;
+}

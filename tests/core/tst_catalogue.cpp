@@ -1,0 +1,184 @@
+#include "fileerror.h"
+#include "itemlist.h"
+#include "itemrecord.h"
+#include "listobserver.h"
+#include "messagelog.h"
+
+#include <QTest>
+
+#include <cerrno>
+
+// Records every call, so that the order of the begin/end brackets can be compared.
+class RecordingObserver : public ListObserver
+{
+public:
+    QStringList calls;
+    const ItemList *list = nullptr;
+
+    void beginAppend(qsizetype row) override { note(u"beginAppend", row); }
+    void endAppend() override { note(u"endAppend"); }
+    void beginRemove(qsizetype row) override { note(u"beginRemove", row); }
+    void endRemove() override { note(u"endRemove"); }
+    void beginClear() override { note(u"beginClear"); }
+    void endClear() override { note(u"endClear"); }
+    void changed(qsizetype row) override { note(u"changed", row); }
+
+private:
+    void note(QStringView what, qsizetype row = -1)
+    {
+        QString call = what.toString();
+        if (row >= 0)
+            call += QLatin1Char(' ') + QString::number(row);
+        if (list)
+            call += QLatin1Char('/') + QString::number(list->count());
+        calls << call;
+    }
+};
+
+class TestCatalogue : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keysAndValues_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("plain") << QByteArray("NAZEV=Mail") << QByteArray("NAZEV")
+                               << QByteArray("Mail");
+        QTest::newRow("value with equals and colon")
+            << QByteArray("URL=http://x/?a=b") << QByteArray("URL") << QByteArray("http://x/?a=b");
+        QTest::newRow("no equals sign") << QByteArray("abc") << QByteArray() << QByteArray();
+        QTest::newRow("empty") << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("only equals") << QByteArray("=") << QByteArray() << QByteArray();
+    }
+
+    void keysAndValues()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, value);
+        const ItemRecord record = ItemRecord::fromLines({"X=1", line, "Y=2"});
+        QCOMPARE(record.count(), 3);
+        QCOMPARE(record.line(1), line);
+        QCOMPARE(record.key(1), key);
+        QCOMPARE(record.value(1), value);
+        QCOMPARE(record.line(2), QByteArray("Y=2"));
+    }
+
+    void lookupIgnoresCaseButFindsTheFirst()
+    {
+        const ItemRecord record = ItemRecord::fromLines({"ICON=BASE64=AAAA", "icon=x", "\xe8\x61=1"});
+        QCOMPARE(record.valueOfKey("ICON"), QByteArray("BASE64=AAAA"));
+        QCOMPARE(record.indexOfKey("icon"), 0);
+        QCOMPARE(record.indexOfKey("\xc8\x41"), 2);
+        QCOMPARE(record.indexOfKey("ICONS"), -1);
+        QCOMPARE(record.valueOfKey("missing"), QByteArray());
+        // Exact comparison tells the two apart.
+        QCOMPARE(record.key(0) == "ICON", true);
+        QCOMPARE(record.key(1) == "ICON", false);
+    }
+
+    void assignCopies()
+    {
+        ItemRecord a = ItemRecord::fromLines({"A=1"});
+        ItemRecord b;
+        b.assign(a);
+        a.append("B=2");
+        QCOMPARE(b.lines(), QList<QByteArray>{"A=1"});
+        b.assign(QList<QByteArray>{"C=3", "D=4"});
+        QCOMPARE(b.lines(), (QList<QByteArray>{"C=3", "D=4"}));
+        b.clear();
+        QCOMPARE(b.count(), 0);
+    }
+
+    void builderHandsOutIndependentRecords()
+    {
+        ItemRecord::Builder builder;
+        QVERIFY(!builder.isOpen());
+        builder.appendKeyValue("NAZEV", "a");
+        builder.appendKeyValue("", "v");
+        QVERIFY(builder.isOpen());
+        const ItemRecord first = builder.take();
+        QVERIFY(!builder.isOpen());
+        builder.appendKeyValue("NAZEV", "b");
+        const ItemRecord second = builder.take();
+        QCOMPARE(first.lines(), (QList<QByteArray>{"NAZEV=a", "=v"}));
+        QCOMPARE(second.lines(), QList<QByteArray>{"NAZEV=b"});
+    }
+
+    void listKeepsEntriesWithTheSameName()
+    {
+        ItemList list;
+        QCOMPARE(list.append("Mail", ItemRecord::fromLines({"NAZEV=Mail", "TYP=a"})), 0);
+        QCOMPARE(list.append("Mail", ItemRecord::fromLines({"NAZEV=Mail", "TYP=b"})), 1);
+        QCOMPARE(list.record(0).valueOfKey("TYP"), QByteArray("a"));
+        QCOMPARE(list.record(1).valueOfKey("TYP"), QByteArray("b"));
+        list.remove(0);
+        QCOMPARE(list.count(), 1);
+        QCOMPARE(list.record(0).valueOfKey("TYP"), QByteArray("b"));
+    }
+
+    // A view model relies on being told before and after, with the size as it was then.
+    void observerBracketsEveryChange()
+    {
+        ItemList list;
+        RecordingObserver observer;
+        observer.list = &list;
+        list.setObserver(&observer);
+        list.append("a", {});
+        list.append("b", {});
+        list.setName(1, "c");
+        list.remove(0);
+        list.clear();
+        QCOMPARE(observer.calls,
+                 (QStringList{u"beginAppend 0/0"_qs, u"endAppend/1"_qs, u"beginAppend 1/1"_qs,
+                              u"endAppend/2"_qs, u"changed 1/2"_qs, u"beginRemove 0/2"_qs,
+                              u"endRemove/1"_qs, u"beginClear/1"_qs, u"endClear/0"_qs}));
+
+        MessageLog log;
+        RecordingObserver logObserver;
+        log.setObserver(&logObserver);
+        log.append("x");
+        log.clear();
+        QCOMPARE(logObserver.calls, (QStringList{u"beginAppend 0"_qs, u"endAppend"_qs,
+                                                 u"beginClear"_qs, u"endClear"_qs}));
+    }
+
+    void fileErrorTexts_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ENOENT") << ENOENT << QStringLiteral("File not found");
+        QTest::newRow("ENOTDIR") << ENOTDIR << QStringLiteral("Invalid filename");
+        QTest::newRow("EMFILE") << EMFILE << QStringLiteral("Too many open files");
+        QTest::newRow("ENFILE") << ENFILE << QStringLiteral("Too many open files");
+        QTest::newRow("EACCES") << EACCES << QStringLiteral("File access denied");
+        QTest::newRow("EPERM") << EPERM << QStringLiteral("File access denied");
+        QTest::newRow("EISDIR") << EISDIR << QStringLiteral("File access denied");
+        QTest::newRow("EROFS") << EROFS << QStringLiteral("File access denied");
+        QTest::newRow("short read") << FileError::ReadBeyondEnd
+                                    << QStringLiteral("Read beyond end of file");
+        QTest::newRow("ENOSPC") << ENOSPC << QStringLiteral("I/O error 28");
+        QTest::newRow("EIO") << EIO << QStringLiteral("I/O error 5");
+    }
+
+    void fileErrorTexts()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, text);
+        QCOMPARE(FileError::text(error, QStringLiteral("/tmp/x.txt")), text);
+    }
+
+    void missingFolderIsInvalidFilename()
+    {
+        QCOMPARE(FileError::text(ENOENT, QStringLiteral("/no/such/folder/x.txt")),
+                 QStringLiteral("Invalid filename"));
+        QCOMPARE(FileError::text(ENOENT, QStringLiteral("relative.txt")),
+                 QStringLiteral("File not found"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogue)
+#include "tst_catalogue.moc"

@@ -1,0 +1,326 @@
+#include "apperror.h"
+#include "cataloguereader.h"
+#include "catalogueformat.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Lines = QList<QByteArray>;
+
+// A device that hands out its data and then fails, as a disk read error would.
+class FailingReadDevice : public QIODevice
+{
+public:
+    FailingReadDevice(QByteArray data, qint64 failAfter)
+        : m_data(std::move(data))
+        , m_failAfter(failAfter)
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+protected:
+    qint64 readData(char *dst, qint64 max) override
+    {
+        const qint64 left = std::min<qint64>(m_failAfter, m_data.size()) - m_pos;
+        if (left <= 0) {
+            if (m_pos >= m_data.size())
+                return 0;
+            errno = EIO;
+            return -1;
+        }
+        const qint64 n = std::min(max, left);
+        std::memcpy(dst, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_failAfter;
+    qint64 m_pos = 0;
+};
+
+class TestReader : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void read(const QByteArray &bytes, ItemList &items, MessageLog &log)
+    {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        ReadCatalogue(buffer, items, log);
+    }
+
+private Q_SLOTS:
+    void reads_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<Lines>("items");
+        QTest::addColumn<Lines>("messages");
+
+        QTest::newRow("block with CR LF")
+            << QByteArray("TYP: Server\r\nNAZEV: Mail\r\nOBLAST: 10.0.0.0/8\r\n\r\n")
+            << Lines{"Mail | TYP=Server ; NAZEV=Mail ; OBLAST=10.0.0.0/8"} << Lines{};
+        QTest::newRow("empty file") << QByteArray() << Lines{} << Lines{};
+        QTest::newRow("only empty lines") << QByteArray("\r\n\n\r\n") << Lines{} << Lines{};
+        QTest::newRow("LF line ends, last block without empty line")
+            << QByteArray("NAZEV: A\nTYP: x\n\nNAZEV: B\nTYP: y")
+            << Lines{"A | NAZEV=A ; TYP=x", "B | NAZEV=B ; TYP=y"} << Lines{};
+        QTest::newRow("many empty lines between blocks")
+            << QByteArray("NAZEV: A\n\n\n\nNAZEV: B\n") << Lines{"A | NAZEV=A", "B | NAZEV=B"}
+            << Lines{};
+        QTest::newRow("trimming of key and value")
+            << QByteArray("NAZEV : Web \n\tPOPIS\t:\x01 a  b \x1f\n")
+            << Lines{"Web | NAZEV=Web ; POPIS=a  b"} << Lines{};
+        QTest::newRow("bytes above 127 are not blanks")
+            << QByteArray("NAZEV: \xa0x\xa0\n") << Lines{"\xa0x\xa0 | NAZEV=\xa0x\xa0"} << Lines{};
+        QTest::newRow("only the first colon separates")
+            << QByteArray("NAZEV: n\nURLIP: 10.1.2.3:8080\n")
+            << Lines{"n | NAZEV=n ; URLIP=10.1.2.3:8080"} << Lines{};
+        QTest::newRow("equals sign in the key stays")
+            << QByteArray("NAZEV: n\nA=B: v\n") << Lines{"n | NAZEV=n ; A=B=v"} << Lines{};
+        QTest::newRow("empty key") << QByteArray("NAZEV: n\n: value\n")
+                                   << Lines{"n | NAZEV=n ; =value"} << Lines{};
+        QTest::newRow("two NAZEV lines, the later names the item")
+            << QByteArray("NAZEV: first\nNAZEV: second\n")
+            << Lines{"second | NAZEV=first ; NAZEV=second"} << Lines{};
+        QTest::newRow("last NAZEV empty")
+            << QByteArray("NAZEV: Mail\nNAZEV:\n\n")
+            << Lines{"[UNNAMED] | NAZEV=Mail ; NAZEV="}
+            << Lines{"PARSER: Line 3: Blok nema NAZEV"};
+        QTest::newRow("keys as written, lower-case nazev names nothing")
+            << QByteArray("nazev: x\n") << Lines{"[UNNAMED] | nazev=x"}
+            << Lines{"PARSER: Line 1: Blok nema NAZEV"};
+        QTest::newRow("unnamed block ends at empty line 5")
+            << QByteArray("NAZEV: a\n\nTYP: x\nPOPIS: y\n\nNAZEV: b\n")
+            << Lines{"a | NAZEV=a", "[UNNAMED] | TYP=x ; POPIS=y", "b | NAZEV=b"}
+            << Lines{"PARSER: Line 5: Blok nema NAZEV"};
+        QTest::newRow("name does not leak into the next block")
+            << QByteArray("NAZEV: a\n\nTYP: x\n") << Lines{"a | NAZEV=a", "[UNNAMED] | TYP=x"}
+            << Lines{"PARSER: Line 3: Blok nema NAZEV"};
+        QTest::newRow("continuation")
+            << QByteArray("NAZEV: n\nPOPIS: abc\\\ndef\n") << Lines{"n | NAZEV=n ; POPIS=abcdef"}
+            << Lines{};
+        QTest::newRow("continuation over several lines, a lone backslash adds nothing")
+            << QByteArray("NAZEV: n\nPOPIS: a\\\n\\\nb\\\r\nc\r\n")
+            << Lines{"n | NAZEV=n ; POPIS=abc"} << Lines{};
+        QTest::newRow("continuation joins before trimming")
+            << QByteArray("NAZEV: n\nPOPIS: a \\\n b \n") << Lines{"n | NAZEV=n ; POPIS=a  b"}
+            << Lines{};
+        QTest::newRow("continuation swallows the empty line")
+            << QByteArray("NAZEV: a\nPOPIS: x\\\n\nNAZEV: b\n")
+            << Lines{"b | NAZEV=a ; POPIS=x ; NAZEV=b"} << Lines{};
+        QTest::newRow("file ends inside a continuation")
+            << QByteArray("POPIS: abc\\") << Lines{"[UNNAMED] | POPIS=abc"}
+            << Lines{"PARSER: Line 2: Blok nema NAZEV"};
+        QTest::newRow("lone CR dropped, the line goes on")
+            << QByteArray("NAZEV: a\rb\r\nTYP: x\r\r\n") << Lines{"ab | NAZEV=ab ; TYP=x"}
+            << Lines{};
+        QTest::newRow("CR only line is empty and ends the block")
+            << QByteArray("NAZEV: a\n\r\nNAZEV: b\n") << Lines{"a | NAZEV=a", "b | NAZEV=b"}
+            << Lines{};
+        QTest::newRow("Ctrl-Z ends the line's text")
+            << QByteArray("NAZEV: a\x1a ignored: yes\nTYP: x\n") << Lines{"a | NAZEV=a ; TYP=x"}
+            << Lines{};
+        QTest::newRow("Ctrl-Z after a complete line ends the input")
+            << QByteArray("NAZEV: a\n\x1aTYP: x\n\nNAZEV: b\n") << Lines{"a | NAZEV=a"}
+            << Lines{};
+        QTest::newRow("Ctrl-Z after an empty line ends the input")
+            << QByteArray("NAZEV: a\n\n\x1a\nNAZEV: b\n") << Lines{"a | NAZEV=a"} << Lines{};
+        QTest::newRow("Ctrl-Z line inside a continuation adds nothing, reading goes on")
+            << QByteArray("NAZEV: n\nPOPIS: abc\\\n\x1a junk\nTYP: x\n")
+            << Lines{"n | NAZEV=n ; POPIS=abc ; TYP=x"} << Lines{};
+        QTest::newRow("no colon stops reading, the open block is dropped")
+            << QByteArray("NAZEV: a\n\nNAZEV: b\nTYP: x\ngarbage\nNAZEV: c\n\nNAZEV: d\n")
+            << Lines{"a | NAZEV=a"} << Lines{"PARSER: Line 5: No \":\", \"garbage\" found..."};
+        QTest::newRow("line of spaces is not empty")
+            << QByteArray("NAZEV: a\nTYP: x\n   \nNAZEV: b\n") << Lines{}
+            << Lines{"PARSER: Line 3: No \":\", \"   \" found..."};
+        QTest::newRow("no colon in a joined line, numbered by its last physical line")
+            << QByteArray("NAZEV: a\n\nNAZEV: b\n\nNAZEV: c\n\nabc\\\ndef\n")
+            << Lines{"a | NAZEV=a", "b | NAZEV=b", "c | NAZEV=c"}
+            << Lines{"PARSER: Line 8: No \":\", \"abcdef\" found..."};
+        QTest::newRow("UTF-8 byte-order mark stays in the first key")
+            << QByteArray("\xef\xbb\xbfNAZEV: Mail\n")
+            << Lines{"[UNNAMED] | \xef\xbb\xbfNAZEV=Mail"} << Lines{"PARSER: Line 1: Blok nema NAZEV"};
+        QTest::newRow("NUL bytes are ordinary text")
+            << QByteArray("NAZEV: a\0b\n\0X: y\n", 17)
+            << Lines{QByteArray("a\0b | NAZEV=a\0b ; X=y", 21)} << Lines{};
+        QTest::newRow("binary junk stops at the first line without colon")
+            << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << Lines{}
+            << Lines{"PARSER: Line 1: No \":\", \"\x89PNG\" found..."};
+    }
+
+    void reads()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(Lines, items);
+        QFETCH(Lines, messages);
+
+        ItemList list;
+        MessageLog log;
+        read(input, list, log);
+        QCOMPARE(describe(list), items);
+        QCOMPARE(log.lines(), messages);
+    }
+
+    // The reader fills its buffer in chunks: lines that cross a chunk edge, and lines far longer
+    // than a chunk, read as if whole.
+    void readsAcrossBufferEdges_data()
+    {
+        QTest::addColumn<qsizetype>("valueLength");
+        QTest::newRow("short") << qsizetype(10);
+        QTest::newRow("just under a chunk") << qsizetype((1 << 20) - 20);
+        QTest::newRow("a chunk and a bit") << qsizetype((1 << 20) + 3);
+        QTest::newRow("several chunks") << qsizetype(5 * (1 << 20) + 7);
+    }
+
+    void readsAcrossBufferEdges()
+    {
+        QFETCH(qsizetype, valueLength);
+        const int count = valueLength > 1000 ? 4 : 40;
+        QByteArray input;
+        QList<QByteArray> expected;
+        for (int i = 0; i < count; ++i) {
+            const QByteArray value(valueLength + i, char('a' + i % 26));
+            input += "NAZEV: n" + QByteArray::number(i) + "\r\nPOPIS: " + value + "\r\n\r\n";
+            expected << "n" + QByteArray::number(i) + " | NAZEV=n" + QByteArray::number(i)
+                            + " ; POPIS=" + value;
+        }
+        ItemList list;
+        MessageLog log;
+        read(input, list, log);
+        QCOMPARE(log.count(), 0);
+        QCOMPARE(list.count(), count);
+        QVERIFY(describe(list) == expected);
+    }
+
+    void appendsWithoutClearing()
+    {
+        ItemList list;
+        MessageLog log;
+        list.append("old", ItemRecord::fromLines({"NAZEV=old"}));
+        log.append("earlier");
+        read("TYP: x\n", list, log);
+        QCOMPARE(describe(list), (Lines{"old | NAZEV=old", "[UNNAMED] | TYP=x"}));
+        QCOMPARE(log.lines(), (Lines{"earlier", "PARSER: Line 1: Blok nema NAZEV"}));
+    }
+
+    void fileErrors_data()
+    {
+        QTest::addColumn<QString>("relativePath");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("missing file") << QStringLiteral("nothing.txt")
+                                      << QStringLiteral("File not found");
+        QTest::newRow("missing folder") << QStringLiteral("nofolder/nothing.txt")
+                                        << QStringLiteral("Invalid filename");
+        QTest::newRow("a file used as a folder") << QStringLiteral("plain.txt/x.txt")
+                                                 << QStringLiteral("Invalid filename");
+        QTest::newRow("a folder in place of the file") << QStringLiteral("folder")
+                                                       << QStringLiteral("File access denied");
+    }
+
+    void fileErrors()
+    {
+        QFETCH(QString, relativePath);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        QFile plain(dir.filePath(QStringLiteral("plain.txt")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+
+        ItemList list;
+        MessageLog log;
+        try {
+            ReadCatalogue(dir.filePath(relativePath), list, log);
+            QFAIL("no error");
+        } catch (const AppError &e) {
+            QCOMPARE(e.text(), error);
+        }
+        QCOMPARE(list.count(), 0);
+        QCOMPARE(log.count(), 0);
+    }
+
+    void unreadableFileIsAccessDenied()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("locked.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("NAZEV: a\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+        ItemList list;
+        MessageLog log;
+        try {
+            ReadCatalogue(path, list, log);
+            QFAIL("no error");
+        } catch (const AppError &e) {
+            QCOMPARE(e.text(), QStringLiteral("File access denied"));
+        }
+    }
+
+    // Entries completed before a read error stay; the error carries the system's number.
+    void readErrorKeepsCompletedEntries()
+    {
+        QByteArray input;
+        for (int i = 0; i < 5000; ++i)
+            input += "NAZEV: item" + QByteArray::number(i) + "\r\nTYP: x\r\n\r\n";
+        FailingReadDevice device(input, input.size() / 2);
+        ItemList list;
+        MessageLog log;
+        try {
+            ReadCatalogue(device, list, log);
+            QFAIL("no error");
+        } catch (const AppError &e) {
+            QCOMPARE(e.text(), QStringLiteral("I/O error 5"));
+        }
+        QVERIFY(list.count() > 0);
+        QVERIFY(list.count() < 5000);
+        QCOMPARE(list.name(list.count() - 1), "item" + QByteArray::number(list.count() - 1));
+        QCOMPARE(log.count(), 0);
+    }
+
+    void readsFromPath()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("c.deu"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("NAZEV: a\r\nTYP: x\r\n\r\n");
+        file.close();
+        ItemList list;
+        MessageLog log;
+        ReadCatalogue(path, list, log);
+        QCOMPARE(describe(list), Lines{"a | NAZEV=a ; TYP=x"});
+    }
+
+    void readsFiftyMegabyteLine()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray value(50 * 1000 * 1000, 'x');
+        file.write("NAZEV: long\nPOPIS: ");
+        file.write(value);
+        file.close();
+        ItemList list;
+        MessageLog log;
+        ReadCatalogue(path, list, log);
+        QCOMPARE(list.count(), 1);
+        QCOMPARE(list.record(0).value(1).size(), value.size());
+        QCOMPARE(list.record(0).value(1), value);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReader)
+#include "tst_reader.moc"

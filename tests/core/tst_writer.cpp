@@ -1,0 +1,284 @@
+#include "apperror.h"
+#include "cataloguereader.h"
+#include "cataloguewriter.h"
+#include "catalogueformat.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+using Records = QList<QList<QByteArray>>;
+
+// A device that takes limit bytes and then behaves like a full disk: the write that crosses the
+// limit is short without an error, the next fails with ENOSPC.
+class FullDiskDevice : public QIODevice
+{
+public:
+    explicit FullDiskDevice(qint64 limit)
+        : m_limit(limit)
+    {
+        open(QIODevice::WriteOnly);
+    }
+    QByteArray written;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        const qint64 room = m_limit - written.size();
+        if (room <= 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const qint64 n = std::min(room, len);
+        written.append(data, n);
+        return n;
+    }
+
+private:
+    qint64 m_limit;
+};
+
+class TestWriter : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QByteArray written(const ItemList &items)
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        WriteCatalogue(buffer, items);
+        return buffer.data();
+    }
+
+    static ItemList readBack(const QByteArray &bytes, MessageLog &log)
+    {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        ItemList items;
+        ReadCatalogue(buffer, items, log);
+        return items;
+    }
+
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static QString errorOf(const QString &path, const ItemList &items)
+    {
+        try {
+            WriteCatalogue(path, items);
+        } catch (const AppError &e) {
+            return e.text();
+        }
+        return QStringLiteral("<no error>");
+    }
+
+private Q_SLOTS:
+    void writes_data()
+    {
+        QTest::addColumn<Records>("records");
+        QTest::addColumn<QByteArray>("output");
+
+        const QByteArray a75(75, 'a');
+        const QByteArray b75(75, 'b');
+
+        QTest::newRow("empty list") << Records{} << QByteArray();
+        QTest::newRow("two items of three lines")
+            << Records{{"TYP=x", "NAZEV=a", "POPIS=p"}, {"TYP=y", "NAZEV=b", "URL=u"}}
+            << QByteArray("TYP:x\r\nNAZEV:a\r\nPOPIS:p\r\n\r\nTYP:y\r\nNAZEV:b\r\nURL:u\r\n\r\n");
+        QTest::newRow("only the first equals sign becomes a colon")
+            << Records{{"A=B=v", "URLIP=10.1.2.3:8080"}}
+            << QByteArray("A:B=v\r\nURLIP:10.1.2.3:8080\r\n\r\n");
+        QTest::newRow("line without equals sign written as it is, empty line not at all")
+            << Records{{"abc", "", "="}} << QByteArray("abc\r\n:\r\n\r\n");
+        QTest::newRow("75 characters whole")
+            << Records{{"K=" + a75.left(73)}} << QByteArray("K:" + a75.left(73) + "\r\n\r\n");
+        QTest::newRow("76 characters in two pieces")
+            << Records{{"K=" + a75.left(72) + "bc"}}
+            << QByteArray("K:" + a75.left(72) + "b\\\r\nc\r\n\r\n");
+        QTest::newRow("150 characters in two pieces")
+            << Records{{"K=" + a75.left(73) + b75}}
+            << QByteArray("K:" + a75.left(73) + "\\\r\n" + b75 + "\r\n\r\n");
+        QTest::newRow("151 characters in three pieces")
+            << Records{{"K=" + a75.left(73) + b75 + "c"}}
+            << QByteArray("K:" + a75.left(73) + "\\\r\n" + b75 + "\\\r\nc\r\n\r\n");
+        const QByteArray icon = "ICON=BASE64=" + QByteArray(188, 'Q');
+        QTest::newRow("200-character icon")
+            << Records{{icon}}
+            << QByteArray("ICON:BASE64=" + QByteArray(63, 'Q') + "\\\r\n" + QByteArray(75, 'Q')
+                          + "\\\r\n" + QByteArray(50, 'Q') + "\r\n\r\n");
+        QTest::newRow("value ending in a backslash")
+            << Records{{"NAZEV=a", "PATH=\\\\server\\share\\"}, {"NAZEV=b"}}
+            << QByteArray("NAZEV:a\r\nPATH:\\\\server\\share\\\\\r\n\r\n\r\nNAZEV:b\r\n\r\n");
+        QTest::newRow("backslash line in the middle of a record")
+            << Records{{"P=x\\", "NAZEV=a"}} << QByteArray("P:x\\\\\r\n\r\nNAZEV:a\r\n\r\n");
+        QTest::newRow("76 characters ending in a backslash")
+            << Records{{"K=" + a75.left(73) + "\\"}}
+            << QByteArray("K:" + a75.left(73) + "\\\r\n\\\\\r\n\r\n\r\n");
+        QTest::newRow("backslash as the 75th character of a long line")
+            << Records{{"K=" + a75.left(72) + "\\" + "tail"}}
+            << QByteArray("K:" + a75.left(72) + "\\\\\r\ntail\r\n\r\n");
+    }
+
+    void writes()
+    {
+        QFETCH(Records, records);
+        QFETCH(QByteArray, output);
+        const ItemList items = makeItems(records);
+        const QByteArray bytes = written(items);
+        QCOMPARE(bytes, output);
+
+        // What is written reads back as the same records, given lines the reader can produce.
+        bool readable = true;
+        for (const auto &lines : records) {
+            for (const QByteArray &line : lines)
+                readable = readable && line.contains('=');
+        }
+        if (readable) {
+            MessageLog log;
+            QCOMPARE(describe(readBack(bytes, log)).size(), describe(items).size());
+            const ItemList back = readBack(bytes, log);
+            for (qsizetype i = 0; i < items.count(); ++i)
+                QCOMPARE(back.record(i).lines(), items.record(i).lines());
+        }
+    }
+
+    void savesToPath()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.deu"));
+        writeFile(path, "old contents");
+        WriteCatalogue(path, makeItems({{"NAZEV=a", "TYP=x"}}));
+        QCOMPARE(fileBytes(path), QByteArray("NAZEV:a\r\nTYP:x\r\n\r\n"));
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.deu")});
+    }
+
+    void saveErrors_data()
+    {
+        QTest::addColumn<QString>("relativePath");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("missing folder") << QStringLiteral("nofolder/out.txt")
+                                        << QStringLiteral("Invalid filename");
+        QTest::newRow("a file used as a folder") << QStringLiteral("plain.txt/out.txt")
+                                                 << QStringLiteral("Invalid filename");
+        QTest::newRow("a folder in place of the file") << QStringLiteral("folder")
+                                                       << QStringLiteral("File access denied");
+    }
+
+    void saveErrors()
+    {
+        QFETCH(QString, relativePath);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        writeFile(dir.filePath(QStringLiteral("plain.txt")), "keep");
+        QCOMPARE(errorOf(dir.filePath(relativePath), makeItems({{"NAZEV=a"}})), error);
+        QCOMPARE(fileBytes(dir.filePath(QStringLiteral("plain.txt"))), QByteArray("keep"));
+    }
+
+    void saveIntoReadOnlyPlace()
+    {
+        // /sys takes no new files, whoever asks; a read-only folder stops only other users.
+        QCOMPARE(errorOf(QStringLiteral("/sys/vandrel-test.txt"), makeItems({{"NAZEV=a"}})),
+                 QStringLiteral("File access denied"));
+        if (::geteuid() == 0)
+            return;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.txt"));
+        writeFile(path, "old");
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QCOMPARE(errorOf(path, makeItems({{"NAZEV=a"}})), QStringLiteral("File access denied"));
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner));
+        QCOMPARE(fileBytes(path), QByteArray("old"));
+    }
+
+    void fullDeviceFailsWithoutLosingTheError()
+    {
+        ItemList items;
+        for (int i = 0; i < 20000; ++i)
+            items.append("n", ItemRecord::fromLines({"NAZEV=n" + QByteArray::number(i), "TYP=x"}));
+        FullDiskDevice device(100000);
+        try {
+            WriteCatalogue(device, items);
+            QFAIL("a short write went unnoticed");
+        } catch (const AppError &e) {
+            QCOMPARE(e.text(), QStringLiteral("I/O error 28"));
+        }
+    }
+
+    // On a real full disk the old catalogue stays as it was. Needs a small tmpfs, which only a
+    // privileged user can mount.
+    void fullDiskKeepsOldFile()
+    {
+        QTemporaryDir dir;
+        if (::geteuid() != 0
+            || ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0,
+                       "size=64k")
+                   != 0)
+            QSKIP("cannot mount a small tmpfs here; the device test covers short writes");
+        struct Unmount {
+            QByteArray path;
+            ~Unmount() { ::umount(path.constData()); }
+        } unmount{QFile::encodeName(dir.path())};
+
+        const QString path = dir.filePath(QStringLiteral("catalogue.txt"));
+        const QByteArray old = "NAZEV:old\r\nTYP:x\r\n\r\n";
+        writeFile(path, old);
+        ItemList items;
+        for (int i = 0; i < 5000; ++i)
+            items.append("n", ItemRecord::fromLines({"NAZEV=n" + QByteArray::number(i),
+                                                     "POPIS=" + QByteArray(40, 'p')}));
+        QCOMPARE(errorOf(path, items), QStringLiteral("I/O error 28"));
+        QCOMPARE(fileBytes(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("catalogue.txt")});
+    }
+
+    void keepsPermissions()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("shared.txt"));
+        writeFile(path, "old");
+        const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                 | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(path, permissions));
+        WriteCatalogue(path, makeItems({{"NAZEV=a"}}));
+        QCOMPARE(QFile::permissions(path) & 0x7077, permissions);
+    }
+
+    void symbolicLinkStaysALink()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("real.txt"));
+        const QString link = dir.filePath(QStringLiteral("link.txt"));
+        writeFile(target, "old");
+        QVERIFY(QFile::link(target, link));
+        WriteCatalogue(link, makeItems({{"NAZEV=a"}}));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(fileBytes(target), QByteArray("NAZEV:a\r\n\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWriter)
+#include "tst_writer.moc"

@@ -1,0 +1,138 @@
+#include "itemlist.h"
+#include "itemlistmodel.h"
+#include "messagelog.h"
+#include "messagelogmodel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+QStringList shown(const QAbstractItemModel &model) {
+    QStringList out;
+    for (int row = 0; row < model.rowCount(); ++row)
+        out.append(model.index(row, 0).data().toString());
+    return out;
+}
+
+ItemRecord recordNamed(const QByteArray &name) {
+    return ItemRecord::fromLines({"TYP=Server", "NAZEV=" + name});
+}
+
+} // namespace
+
+class TestListModels : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void itemListFollowsTheList();
+    void messageLogFollowsTheLog();
+    void bulkChangeIsOneReset();
+    void bulkChangeEndsWhenAnErrorLeavesIt();
+    void destroyedModelLeavesTheListAlone();
+};
+
+void TestListModels::itemListFollowsTheList() {
+    ItemList items;
+    ItemListModel model(items);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    items.append("Mail", recordNamed("Mail"));
+    items.append("Tisk\xe1rna", recordNamed("Tisk\xe1rna"));
+    items.append("Mail", recordNamed("Mail"));
+    QCOMPARE(shown(model), QStringList({QStringLiteral("Mail"), QStringLiteral("Tiskárna"),
+                                        QStringLiteral("Mail")}));
+
+    items.setName(1, "Tisk");
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+    QCOMPARE(model.index(1).data().toString(), QStringLiteral("Tisk"));
+
+    items.remove(0);
+    QCOMPARE(shown(model), QStringList({QStringLiteral("Tisk"), QStringLiteral("Mail")}));
+    items.clear();
+    QCOMPARE(model.rowCount(), 0);
+    items.clear();
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void TestListModels::messageLogFollowsTheLog() {
+    MessageLog log;
+    MessageLogModel model(log);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    log.append("PARSER: Line 3: Blok nema NAZEV");
+    log.append("  Chybi parametr TYP");
+    QCOMPARE(shown(model), QStringList({QStringLiteral("PARSER: Line 3: Blok nema NAZEV"),
+                                        QStringLiteral("  Chybi parametr TYP")}));
+    log.clear();
+    QCOMPARE(model.rowCount(), 0);
+    log.append("Save OK");
+    QCOMPARE(shown(model), QStringList({QStringLiteral("Save OK")}));
+}
+
+void TestListModels::bulkChangeIsOneReset() {
+    ItemList items;
+    items.append("Old", recordNamed("Old"));
+    ItemListModel model(items);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    {
+        ObservedListModel::BulkChange outer(model);
+        items.clear();
+        {
+            ObservedListModel::BulkChange inner(model);
+            for (int i = 0; i < 1000; ++i)
+                items.append(QByteArray::number(i), recordNamed(QByteArray::number(i)));
+        }
+        QCOMPARE(resets.size(), 0);
+        items.setName(0, "first");
+    }
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(inserted.size(), 0);
+    QCOMPARE(removed.size(), 0);
+    QCOMPARE(model.rowCount(), 1000);
+    QCOMPARE(model.index(0).data().toString(), QStringLiteral("first"));
+
+    // Afterwards single changes are rows again.
+    items.append("last", recordNamed("last"));
+    QCOMPARE(inserted.size(), 1);
+}
+
+void TestListModels::bulkChangeEndsWhenAnErrorLeavesIt() {
+    MessageLog log;
+    MessageLogModel model(log);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    try {
+        ObservedListModel::BulkChange change(model);
+        log.append("read before the failure");
+        throw std::runtime_error("read failed");
+    } catch (const std::runtime_error &) {
+    }
+    QCOMPARE(shown(model), QStringList({QStringLiteral("read before the failure")}));
+    log.append("next");
+    QCOMPARE(model.rowCount(), 2);
+}
+
+void TestListModels::destroyedModelLeavesTheListAlone() {
+    ItemList items;
+    MessageLog log;
+    auto itemModel = std::make_unique<ItemListModel>(items);
+    auto logModel = std::make_unique<MessageLogModel>(log);
+    itemModel.reset();
+    logModel.reset();
+    items.append("Mail", recordNamed("Mail")); // would reach a destroyed observer
+    log.append("Save OK");
+    QCOMPARE(items.count(), 1);
+    QCOMPARE(log.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestListModels)
+#include "tst_listmodels.moc"

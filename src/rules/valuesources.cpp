@@ -9,9 +9,10 @@ namespace {
 
 constexpr qint64 kMsPerDay = 86400 * 1000;
 
+// Rounds towards minus infinity; b is positive.
 qint64 floorDiv(qint64 a, qint64 b) {
     const qint64 q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
 // format without its time zone ("t" and longer runs outside quotes), together with the brackets
@@ -59,7 +60,8 @@ QString withoutTimeZone(QString format) {
     return format;
 }
 
-// text in the code page, or the same part in the C locale when a character has no byte there.
+// The part's text in the code page; when one of its characters has no byte there, the part as
+// the C locale writes it (plain ASCII) instead, never a text with characters replaced.
 template <typename Format> QByteArray encoded(const QLocale &locale, Format format) {
     if (auto bytes = CodePage::fromUnicode(format(locale)))
         return *bytes;

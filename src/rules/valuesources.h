@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock.h"
+#include "languagefile.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -8,8 +9,6 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
-
-class LanguageFile;
 
 // Seconds from 1970-01-01 00:00 to the wall-clock date and time of local (its date() and time()
 // as they stand, milliseconds included, no zone applied), an exact half rounded to even.

@@ -36,7 +36,7 @@ QString fixture(const char *name) {
 const QByteArray kValid = "== Mail\n  Check OK\n== Intranet\n  Check OK\n";
 const QByteArray kFaults = "PARSER: Line 7: Blok nema NAZEV\n"
                            "== Tisk\xc3\xa1rna 2. patro\n"
-                           "  Spatny format oblasti: 10.0.0.0 /8\n"
+                           "  Spatny format oblasti: 10.0.0.0 \xe2\x80\x93 10.0.0.255\n"
                            "== [UNNAMED]\n"
                            "  Chybi parametr NAZEV\n"
                            "== Skolni sit\n"

@@ -20,20 +20,17 @@ namespace {
 
 constexpr qsizetype kItems = 100000;
 
-QString catalogueFile(bool icons)
-{
+QString catalogueFile(bool icons) {
     const QString name = icons ? QStringLiteral("/vandrel-bench-100k-icons.txt")
                                : QStringLiteral("/vandrel-bench-100k-plain.txt");
     return BenchCatalogue::ensureFile(BenchCatalogue::dataDir() + name, kItems, icons);
 }
 
-void setBytes(benchmark::State &state, const QString &path)
-{
+void setBytes(benchmark::State &state, const QString &path) {
     state.SetBytesProcessed(int64_t(state.iterations()) * QFileInfo(path).size());
 }
 
-void BM_ReadFloor(benchmark::State &state)
-{
+void BM_ReadFloor(benchmark::State &state) {
     const QString path = catalogueFile(state.range(0) != 0);
     const QByteArray native = QFile::encodeName(path);
     for (auto _ : state) {
@@ -61,8 +58,7 @@ void BM_ReadFloor(benchmark::State &state)
     setBytes(state, path);
 }
 
-void BM_ReadCatalogue(benchmark::State &state)
-{
+void BM_ReadCatalogue(benchmark::State &state) {
     const QString path = catalogueFile(state.range(0) != 0);
     for (auto _ : state) {
         ItemList items;
@@ -74,8 +70,7 @@ void BM_ReadCatalogue(benchmark::State &state)
 }
 
 // WriteCatalogue onto a plain file on tmpfs: what the writer costs, without the final flush.
-void BM_WriteCatalogue(benchmark::State &state)
-{
+void BM_WriteCatalogue(benchmark::State &state) {
     const QString in = catalogueFile(state.range(0) != 0);
     ItemList items;
     MessageLog log;
@@ -91,8 +86,7 @@ void BM_WriteCatalogue(benchmark::State &state)
 }
 
 // The whole save: temporary file, writing, flush to disk and the rename over the target.
-void BM_SaveCatalogue(benchmark::State &state)
-{
+void BM_SaveCatalogue(benchmark::State &state) {
     const QString in = catalogueFile(state.range(0) != 0);
     ItemList items;
     MessageLog log;

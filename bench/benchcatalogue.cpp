@@ -9,12 +9,11 @@
 namespace {
 
 const char *const kTypes[] = {"Server", "Web", "Mail", "Printer", "Share", "Database", "Router"};
-const char *const kWords[] = {"sitovy",  "server", "pro",    "oddeleni", "uctarna", "tiskarna",
-                              "zaloha",  "denni",  "pristup", "pouze",   "z",       "vnitrni",
-                              "site",    "kontakt", "spravce", "budova",  "patro",   "mistnost"};
+const char *const kWords[] = {"sitovy", "server",  "pro",     "oddeleni", "uctarna", "tiskarna",
+                              "zaloha", "denni",   "pristup", "pouze",    "z",       "vnitrni",
+                              "site",   "kontakt", "spravce", "budova",   "patro",   "mistnost"};
 
-QByteArray words(QRandomGenerator &rng, int minLen, int maxLen)
-{
+QByteArray words(QRandomGenerator &rng, int minLen, int maxLen) {
     const int target = minLen + int(rng.bounded(maxLen - minLen + 1));
     QByteArray out;
     out.reserve(target + 16);
@@ -26,8 +25,7 @@ QByteArray words(QRandomGenerator &rng, int minLen, int maxLen)
     return out;
 }
 
-QByteArray base64(QRandomGenerator &rng, int length)
-{
+QByteArray base64(QRandomGenerator &rng, int length) {
     static const char alphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     QByteArray out(length, Qt::Uninitialized);
@@ -40,8 +38,7 @@ QByteArray base64(QRandomGenerator &rng, int length)
 
 namespace BenchCatalogue {
 
-ItemList make(qsizetype itemCount, bool withIcons, quint32 seed)
-{
+ItemList make(qsizetype itemCount, bool withIcons, quint32 seed) {
     QRandomGenerator rng(seed);
     ItemList items;
     items.reserve(itemCount);
@@ -49,12 +46,12 @@ ItemList make(qsizetype itemCount, bool withIcons, quint32 seed)
         const QByteArray name = "Zdroj " + QByteArray::number(i) + ' ' + words(rng, 8, 30);
         const QByteArray host = "host" + QByteArray::number(i) + ".firma.cz";
         QList<QByteArray> lines;
-        lines << "TYP=" + QByteArray(kTypes[rng.bounded(int(std::size(kTypes)))])
-              << "NAZEV=" + name << "POPIS=" + words(rng, 150, 300)
+        lines << "TYP=" + QByteArray(kTypes[rng.bounded(int(std::size(kTypes)))]) << "NAZEV=" + name
+              << "POPIS=" + words(rng, 150, 300)
               << "URL=http://" + host + "/" + words(rng, 5, 20).replace(' ', '/')
-              << "URLIP=10." + QByteArray::number(rng.bounded(256)) + '.'
-                     + QByteArray::number(rng.bounded(256)) + '.'
-                     + QByteArray::number(rng.bounded(256)) + ":8080"
+              << "URLIP=10." + QByteArray::number(rng.bounded(256)) + '.' +
+                     QByteArray::number(rng.bounded(256)) + '.' +
+                     QByteArray::number(rng.bounded(256)) + ":8080"
               << "URLINET=https://www.firma.cz/" + QByteArray::number(i)
               << "OBLAST=10." + QByteArray::number(rng.bounded(256)) + ".0.0/16"
               << "TIMESTAMP=" + QByteArray::number(1104580800 + i) + " 12:00:00 1.1.2005"
@@ -69,15 +66,13 @@ ItemList make(qsizetype itemCount, bool withIcons, quint32 seed)
     return items;
 }
 
-QString ensureFile(const QString &path, qsizetype itemCount, bool withIcons)
-{
+QString ensureFile(const QString &path, qsizetype itemCount, bool withIcons) {
     if (!QFileInfo::exists(path))
         WriteCatalogue(path, make(itemCount, withIcons));
     return path;
 }
 
-QString dataDir()
-{
+QString dataDir() {
     const QString env = qEnvironmentVariable("VANDREL_BENCH_DIR");
     if (!env.isEmpty())
         return env;

@@ -12,8 +12,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
         std::fputs("usage: readpeak FILE\n", stderr);

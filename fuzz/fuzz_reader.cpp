@@ -1,9 +1,9 @@
 // libFuzzer target: the reader never crashes, and what it reads comes back the same after the
 // writer wrote it and the reader read that again.
 
+#include "catalogueformat.h"
 #include "cataloguereader.h"
 #include "cataloguewriter.h"
-#include "catalogueformat.h"
 
 #include <QBuffer>
 
@@ -12,8 +12,7 @@
 
 namespace {
 
-ItemList readBytes(const QByteArray &bytes)
-{
+ItemList readBytes(const QByteArray &bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -25,8 +24,7 @@ ItemList readBytes(const QByteArray &bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
     const ItemList first = readBytes(input);
 

@@ -11,29 +11,25 @@
 
 namespace Cli {
 
-void printError(const QString &text)
-{
+void printError(const QString &text) {
     const QByteArray line = "vandrel-cli: " + text.toLocal8Bit() + '\n';
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
 }
 
-void writeOut(QByteArrayView bytes)
-{
+void writeOut(QByteArrayView bytes) {
     std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout);
 }
 
 namespace {
 
-bool wrongArguments(const QStringList &files, qsizetype wanted, const char *usage)
-{
+bool wrongArguments(const QStringList &files, qsizetype wanted, const char *usage) {
     if (files.size() == wanted)
         return false;
     printError(QStringLiteral("usage: vandrel-cli %1").arg(QLatin1String(usage)));
     return true;
 }
 
-void appendJsonText(QByteArray &out, QByteArrayView text)
-{
+void appendJsonText(QByteArray &out, QByteArrayView text) {
     out.append('"');
     CodePage::appendJsonString(out, text);
     out.append('"');
@@ -41,8 +37,7 @@ void appendJsonText(QByteArray &out, QByteArrayView text)
 
 } // namespace
 
-int dump(const QStringList &files)
-{
+int dump(const QStringList &files) {
     if (wrongArguments(files, 1, "dump FILE"))
         return ExitFailure;
     ItemList items;
@@ -85,8 +80,7 @@ int dump(const QStringList &files)
     return log.count() == 0 ? ExitOk : ExitReported;
 }
 
-int rewrite(const QStringList &files)
-{
+int rewrite(const QStringList &files) {
     if (wrongArguments(files, 2, "rewrite IN OUT"))
         return ExitFailure;
     ItemList items;
@@ -100,8 +94,7 @@ int rewrite(const QStringList &files)
     return log.count() == 0 ? ExitOk : ExitReported;
 }
 
-int run(const QString &command, const QStringList &files)
-{
+int run(const QString &command, const QStringList &files) {
     try {
         int status = ExitFailure;
         if (command == QLatin1String("dump"))

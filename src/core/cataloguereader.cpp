@@ -21,22 +21,19 @@ constexpr qsizetype kChunk = 1 << 20;
 
 // Fills a buffer chunk by chunk from a source and hands out physical lines as views into it.
 // A view stays valid until the next call that reads.
-class LineInput
-{
+class LineInput {
 public:
     // read(dst, max) returns the bytes read, 0 at the end, or throws.
     using Source = std::function<qsizetype(char *, qsizetype)>;
 
     // sizeHint: the input's size when known, so that small inputs get a small buffer.
     LineInput(Source source, qint64 sizeHint)
-        : m_source(std::move(source))
-    {
+        : m_source(std::move(source)) {
         m_buf.resize(sizeHint >= 0 && sizeHint < kChunk ? qsizetype(sizeHint) + 64 : kChunk);
     }
 
     // The next physical line without its LF; empty at the end of the input.
-    QByteArrayView nextLine()
-    {
+    QByteArrayView nextLine() {
         qsizetype scanned = 0;
         for (;;) {
             const char *begin = m_buf.constData() + m_pos;
@@ -56,8 +53,7 @@ public:
     }
 
     // True when nothing is left to read or the next byte is a Ctrl-Z.
-    bool atEnd()
-    {
+    bool atEnd() {
         if (m_pos == m_end && !m_eof)
             fill();
         return m_pos == m_end || m_buf.at(m_pos) == kCtrlZ;
@@ -65,8 +61,7 @@ public:
 
 private:
     // Keeps the unread bytes, moved to the front, and reads more behind them.
-    void fill()
-    {
+    void fill() {
         const qsizetype kept = m_end - m_pos;
         if (m_pos > 0) {
             std::memmove(m_buf.data(), m_buf.constData() + m_pos, size_t(kept));
@@ -88,13 +83,11 @@ private:
     bool m_eof = false;
 };
 
-inline bool isBlank(char c)
-{
+inline bool isBlank(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
-QByteArrayView trimmed(QByteArrayView text)
-{
+QByteArrayView trimmed(QByteArrayView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && isBlank(text[begin]))
@@ -106,8 +99,7 @@ QByteArrayView trimmed(QByteArrayView text)
 
 // The text of a physical line: cut at a Ctrl-Z, every CR dropped. Returns line itself when it
 // holds neither; otherwise the text is built in scratch.
-QByteArrayView lineText(QByteArrayView line, QByteArray &scratch)
-{
+QByteArrayView lineText(QByteArrayView line, QByteArray &scratch) {
     if (const void *z = std::memchr(line.data(), kCtrlZ, size_t(line.size())))
         line = line.first(static_cast<const char *>(z) - line.data());
     if (!std::memchr(line.data(), '\r', size_t(line.size())))
@@ -120,8 +112,7 @@ QByteArrayView lineText(QByteArrayView line, QByteArray &scratch)
     return scratch;
 }
 
-void readLines(LineInput &input, ItemList &items, MessageLog &log)
-{
+void readLines(LineInput &input, ItemList &items, MessageLog &log) {
     qint64 lineNo = 0;
     QByteArray name;
     ItemRecord::Builder record;
@@ -147,9 +138,9 @@ void readLines(LineInput &input, ItemList &items, MessageLog &log)
         if (!logical.isEmpty()) {
             const qsizetype colon = logical.indexOf(':');
             if (colon < 0) {
-                log.append(QByteArrayLiteral("PARSER: Line ") + QByteArray::number(lineNo)
-                           + QByteArrayLiteral(": No \":\", \"") + logical.toByteArray()
-                           + QByteArrayLiteral("\" found..."));
+                log.append(QByteArrayLiteral("PARSER: Line ") + QByteArray::number(lineNo) +
+                           QByteArrayLiteral(": No \":\", \"") + logical.toByteArray() +
+                           QByteArrayLiteral("\" found..."));
                 return;
             }
             const QByteArrayView key = trimmed(logical.first(colon));
@@ -163,8 +154,8 @@ void readLines(LineInput &input, ItemList &items, MessageLog &log)
         const bool end = input.atEnd();
         if ((emptyLine || end) && record.isOpen()) {
             if (name.isEmpty()) {
-                log.append(QByteArrayLiteral("PARSER: Line ") + QByteArray::number(lineNo)
-                           + QByteArrayLiteral(": Blok nema NAZEV"));
+                log.append(QByteArrayLiteral("PARSER: Line ") + QByteArray::number(lineNo) +
+                           QByteArrayLiteral(": Blok nema NAZEV"));
                 name = QByteArrayLiteral("[UNNAMED]");
             }
             items.append(std::move(name), record.take());
@@ -177,8 +168,7 @@ void readLines(LineInput &input, ItemList &items, MessageLog &log)
 
 } // namespace
 
-void ReadCatalogue(const QString &path, ItemList &items, MessageLog &log)
-{
+void ReadCatalogue(const QString &path, ItemList &items, MessageLog &log) {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -194,31 +184,34 @@ void ReadCatalogue(const QString &path, ItemList &items, MessageLog &log)
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     const qint64 sizeHint = S_ISREG(st.st_mode) ? qint64(st.st_size) : -1;
-    LineInput input([fd, &path](char *dst, qsizetype max) -> qsizetype {
-        for (;;) {
-            const ssize_t got = ::read(fd, dst, size_t(max));
-            if (got >= 0)
-                return got;
-            if (errno != EINTR)
-                FileError::raise(errno, path);
-        }
-    }, sizeHint);
+    LineInput input(
+        [fd, &path](char *dst, qsizetype max) -> qsizetype {
+            for (;;) {
+                const ssize_t got = ::read(fd, dst, size_t(max));
+                if (got >= 0)
+                    return got;
+                if (errno != EINTR)
+                    FileError::raise(errno, path);
+            }
+        },
+        sizeHint);
     readLines(input, items, log);
 }
 
-void ReadCatalogue(QIODevice &device, ItemList &items, MessageLog &log)
-{
-    LineInput input([&device](char *dst, qsizetype max) -> qsizetype {
-        for (;;) {
-            errno = 0;
-            const qint64 got = device.read(dst, max);
-            if (got < 0)
-                FileError::raise(errno != 0 ? errno : EIO);
-            // A pipe or socket may have nothing yet without being at its end.
-            if (got == 0 && device.isSequential() && device.waitForReadyRead(-1))
-                continue;
-            return got;
-        }
-    }, device.isSequential() ? -1 : device.size() - device.pos());
+void ReadCatalogue(QIODevice &device, ItemList &items, MessageLog &log) {
+    LineInput input(
+        [&device](char *dst, qsizetype max) -> qsizetype {
+            for (;;) {
+                errno = 0;
+                const qint64 got = device.read(dst, max);
+                if (got < 0)
+                    FileError::raise(errno != 0 ? errno : EIO);
+                // A pipe or socket may have nothing yet without being at its end.
+                if (got == 0 && device.isSequential() && device.waitForReadyRead(-1))
+                    continue;
+                return got;
+            }
+        },
+        device.isSequential() ? -1 : device.size() - device.pos());
     readLines(input, items, log);
 }

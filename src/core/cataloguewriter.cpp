@@ -16,23 +16,18 @@ constexpr qsizetype kPiece = 75;
 constexpr qsizetype kFlushAt = 1 << 20;
 
 // Collects output and hands it to the device in large writes, each checked to the byte.
-class Output
-{
+class Output {
 public:
     explicit Output(QIODevice &device)
-        : m_device(device)
-    {
-    }
+        : m_device(device) {}
 
-    void add(QByteArrayView bytes)
-    {
+    void add(QByteArrayView bytes) {
         m_buf.append(bytes);
         if (m_buf.size() >= kFlushAt)
             flush();
     }
 
-    void flush()
-    {
+    void flush() {
         if (m_buf.isEmpty())
             return;
         errno = 0;
@@ -53,8 +48,7 @@ private:
     QString m_path;
 };
 
-void writeLine(Output &out, QByteArrayView line, QByteArray &scratch)
-{
+void writeLine(Output &out, QByteArrayView line, QByteArray &scratch) {
     if (line.isEmpty())
         return;
     static constexpr QByteArrayView crlf("\r\n");
@@ -79,8 +73,7 @@ void writeLine(Output &out, QByteArrayView line, QByteArray &scratch)
     out.add(crlf);
 }
 
-void writeItems(Output &out, const ItemList &items)
-{
+void writeItems(Output &out, const ItemList &items) {
     QByteArray scratch;
     for (qsizetype i = 0; i < items.count(); ++i) {
         const ItemRecord &record = items.record(i);
@@ -93,14 +86,12 @@ void writeItems(Output &out, const ItemList &items)
 
 } // namespace
 
-void WriteCatalogue(QIODevice &device, const ItemList &items)
-{
+void WriteCatalogue(QIODevice &device, const ItemList &items) {
     Output out(device);
     writeItems(out, items);
 }
 
-void WriteCatalogue(const QString &path, const ItemList &items)
-{
+void WriteCatalogue(const QString &path, const ItemList &items) {
     const QFileInfo info(path);
     if (info.isDir())
         FileError::raise(EISDIR, path);

@@ -10,8 +10,7 @@ namespace {
 
 // ENOENT comes both for a missing file and for a missing folder on the way to it; the user is
 // told which. A path part that is a file rather than a folder counts as a missing folder.
-bool folderOfPathExists(const QString &path)
-{
+bool folderOfPathExists(const QString &path) {
     if (path.isEmpty())
         return true;
     QByteArray native = QFile::encodeName(path);
@@ -29,8 +28,7 @@ bool folderOfPathExists(const QString &path)
 
 namespace FileError {
 
-QString text(int error, const QString &path)
-{
+QString text(int error, const QString &path) {
     switch (error) {
     case ReadBeyondEnd:
         return QStringLiteral("Read beyond end of file");
@@ -54,8 +52,7 @@ QString text(int error, const QString &path)
     }
 }
 
-void raise(int error, const QString &path)
-{
+void raise(int error, const QString &path) {
     throw AppError(text(error, path));
 }
 

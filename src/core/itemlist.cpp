@@ -2,8 +2,7 @@
 
 #include "listobserver.h"
 
-qsizetype ItemList::append(QByteArray name, ItemRecord record)
-{
+qsizetype ItemList::append(QByteArray name, ItemRecord record) {
     const qsizetype row = m_entries.size();
     if (m_observer)
         m_observer->beginAppend(row);
@@ -13,20 +12,17 @@ qsizetype ItemList::append(QByteArray name, ItemRecord record)
     return row;
 }
 
-void ItemList::setName(qsizetype index, QByteArray name)
-{
+void ItemList::setName(qsizetype index, QByteArray name) {
     m_entries[index].name = std::move(name);
     if (m_observer)
         m_observer->changed(index);
 }
 
-void ItemList::setRecord(qsizetype index, ItemRecord record)
-{
+void ItemList::setRecord(qsizetype index, ItemRecord record) {
     m_entries[index].record = std::move(record);
 }
 
-void ItemList::remove(qsizetype index)
-{
+void ItemList::remove(qsizetype index) {
     if (m_observer)
         m_observer->beginRemove(index);
     m_entries.remove(index);
@@ -34,8 +30,7 @@ void ItemList::remove(qsizetype index)
         m_observer->endRemove();
 }
 
-void ItemList::clear()
-{
+void ItemList::clear() {
     if (m_observer)
         m_observer->beginClear();
     m_entries.clear();

@@ -9,8 +9,7 @@ class ListObserver;
 
 // The catalogue in memory: entries of a display name and the ItemRecord they own, in the order
 // they were added. Indexes run from 0; display names need not be unique.
-class ItemList
-{
+class ItemList {
 public:
     qsizetype count() const { return m_entries.size(); }
     const QByteArray &name(qsizetype index) const { return m_entries.at(index).name; }

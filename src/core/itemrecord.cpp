@@ -2,8 +2,7 @@
 
 #include "codepage.h"
 
-ItemRecord ItemRecord::fromLines(const QList<QByteArray> &lines)
-{
+ItemRecord ItemRecord::fromLines(const QList<QByteArray> &lines) {
     ItemRecord record;
     qsizetype total = 0;
     for (const QByteArray &line : lines)
@@ -15,27 +14,23 @@ ItemRecord ItemRecord::fromLines(const QList<QByteArray> &lines)
     return record;
 }
 
-QByteArrayView ItemRecord::lineView(qsizetype index) const
-{
+QByteArrayView ItemRecord::lineView(qsizetype index) const {
     Q_ASSERT(index >= 0 && index < m_ends.size());
     const qsizetype begin = index == 0 ? 0 : m_ends[index - 1];
     return QByteArrayView(m_text.constData() + begin, m_ends[index] - begin);
 }
 
-QByteArrayView ItemRecord::keyOf(QByteArrayView line)
-{
+QByteArrayView ItemRecord::keyOf(QByteArrayView line) {
     const qsizetype eq = line.indexOf('=');
     return eq < 0 ? QByteArrayView() : line.first(eq);
 }
 
-QByteArrayView ItemRecord::valueOf(QByteArrayView line)
-{
+QByteArrayView ItemRecord::valueOf(QByteArrayView line) {
     const qsizetype eq = line.indexOf('=');
     return eq < 0 ? QByteArrayView() : line.sliced(eq + 1);
 }
 
-qsizetype ItemRecord::indexOfKey(QByteArrayView key) const
-{
+qsizetype ItemRecord::indexOfKey(QByteArrayView key) const {
     for (qsizetype i = 0; i < count(); ++i) {
         if (CodePage::equalsIgnoreCase(keyOf(lineView(i)), key))
             return i;
@@ -43,26 +38,22 @@ qsizetype ItemRecord::indexOfKey(QByteArrayView key) const
     return -1;
 }
 
-QByteArray ItemRecord::valueOfKey(QByteArrayView key) const
-{
+QByteArray ItemRecord::valueOfKey(QByteArrayView key) const {
     const qsizetype index = indexOfKey(key);
     return index < 0 ? QByteArray() : value(index);
 }
 
-void ItemRecord::append(QByteArrayView line)
-{
+void ItemRecord::append(QByteArrayView line) {
     m_text.append(line);
     m_ends.append(m_text.size());
 }
 
-void ItemRecord::clear()
-{
+void ItemRecord::clear() {
     m_text.clear();
     m_ends.clear();
 }
 
-QList<QByteArray> ItemRecord::lines() const
-{
+QList<QByteArray> ItemRecord::lines() const {
     QList<QByteArray> out;
     out.reserve(count());
     for (qsizetype i = 0; i < count(); ++i)
@@ -70,14 +61,12 @@ QList<QByteArray> ItemRecord::lines() const
     return out;
 }
 
-void ItemRecord::squeeze()
-{
+void ItemRecord::squeeze() {
     m_text.squeeze();
     m_ends.squeeze();
 }
 
-void ItemRecord::Builder::appendKeyValue(QByteArrayView key, QByteArrayView value)
-{
+void ItemRecord::Builder::appendKeyValue(QByteArrayView key, QByteArrayView value) {
     m_open = true;
     m_text.append(key);
     m_text.append('=');
@@ -85,8 +74,7 @@ void ItemRecord::Builder::appendKeyValue(QByteArrayView key, QByteArrayView valu
     m_ends.append(m_text.size());
 }
 
-ItemRecord ItemRecord::Builder::take()
-{
+ItemRecord ItemRecord::Builder::take() {
     ItemRecord record;
     // Deep copies at their exact size; the builder keeps its capacity for the next record.
     record.m_text = QByteArray(m_text.constData(), m_text.size());
@@ -95,8 +83,7 @@ ItemRecord ItemRecord::Builder::take()
     return record;
 }
 
-void ItemRecord::Builder::discard()
-{
+void ItemRecord::Builder::discard() {
     m_text.resize(0);
     m_ends.resize(0);
     m_open = false;

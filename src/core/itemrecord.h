@@ -7,8 +7,7 @@
 // One item's lines KEY=value, in order, as bytes. The key of a line is the text before its first
 // "=", the value everything after it; a line without "=" has an empty key and value. Keys may
 // repeat. All lines live in one buffer, so a record costs little beyond its text.
-class ItemRecord
-{
+class ItemRecord {
 public:
     ItemRecord() = default;
     // A record holding lines, in order.
@@ -42,8 +41,7 @@ public:
     // Drops spare capacity once a record is complete.
     void squeeze();
 
-    friend bool operator==(const ItemRecord &a, const ItemRecord &b)
-    {
+    friend bool operator==(const ItemRecord &a, const ItemRecord &b) {
         return a.m_ends == b.m_ends && a.m_text == b.m_text;
     }
 
@@ -52,8 +50,7 @@ public:
 
     // Builds records line by line in reusable buffers and hands each out at its exact size, so
     // that a reader of many records neither reallocates per line nor leaves spare capacity.
-    class Builder
-    {
+    class Builder {
     public:
         bool isOpen() const { return m_open; }
         // Appends the line key=value, opening a record when none is open.

@@ -4,8 +4,7 @@
 
 // Told before and after each change of an ItemList or a MessageLog, so that a view model can
 // bracket the change (Qt's begin/end calls). Rows are indexes into the observed list.
-class ListObserver
-{
+class ListObserver {
 public:
     virtual ~ListObserver() = default;
     virtual void beginAppend(qsizetype row) = 0;

@@ -2,8 +2,7 @@
 
 #include "listobserver.h"
 
-void MessageLog::append(QByteArray line)
-{
+void MessageLog::append(QByteArray line) {
     const qsizetype row = m_lines.size();
     if (m_observer)
         m_observer->beginAppend(row);
@@ -12,8 +11,7 @@ void MessageLog::append(QByteArray line)
         m_observer->endAppend();
 }
 
-void MessageLog::clear()
-{
+void MessageLog::clear() {
     if (m_observer)
         m_observer->beginClear();
     m_lines.clear();

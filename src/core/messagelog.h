@@ -6,8 +6,7 @@
 class ListObserver;
 
 // Messages for the user, in order: lines are only appended, or the whole log is cleared.
-class MessageLog
-{
+class MessageLog {
 public:
     qsizetype count() const { return m_lines.size(); }
     const QByteArray &line(qsizetype index) const { return m_lines.at(index); }

@@ -7,8 +7,7 @@
 #include <QTest>
 
 // vandrel-cli dump and rewrite, run as a script would run them.
-class TestCliDump : public QObject
-{
+class TestCliDump : public QObject {
     Q_OBJECT
 
 private:
@@ -18,8 +17,7 @@ private:
         QByteArray err;
     };
 
-    static Run run(const QStringList &args)
-    {
+    static Run run(const QStringList &args) {
         QProcess process;
         process.start(QStringLiteral(VANDREL_BIN_DIR "/vandrel-cli"), args);
         process.waitForFinished(60000);
@@ -29,8 +27,7 @@ private:
 
     QTemporaryDir m_dir;
 
-    QString file(const QString &name, const QByteArray &bytes)
-    {
+    QString file(const QString &name, const QByteArray &bytes) {
         const QString path = m_dir.filePath(name);
         QFile f(path);
         f.open(QIODevice::WriteOnly);
@@ -39,8 +36,7 @@ private:
     }
 
 private Q_SLOTS:
-    void dumpPrintsItemsAndMessages()
-    {
+    void dumpPrintsItemsAndMessages() {
         const QString path = file(QStringLiteral("a.txt"),
                                   "NAZEV: Tisk\xe1rna\r\nURL: \"q\"\\\\x\r\n\r\nTYP: x\r\n");
         const Run r = run({QStringLiteral("dump"), path});
@@ -58,17 +54,16 @@ private Q_SLOTS:
                  QStringLiteral("PARSER: Line 4: Blok nema NAZEV"));
     }
 
-    void cleanFileExitsZero()
-    {
+    void cleanFileExitsZero() {
         const Run r = run({QStringLiteral("dump"), file(QStringLiteral("ok.txt"), "NAZEV: a\n")});
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out, QByteArray("{\"items\":[{\"name\":\"a\",\"lines\":[\"NAZEV=a\"]}],"
                                    "\"messages\":[]}\n"));
     }
 
-    void rewriteWritesAsTheEditorSaves()
-    {
-        const QString in = file(QStringLiteral("in.txt"), "NAZEV : a\nPATH: \\\\s\\d\\\\\n\n\ngarbage\n");
+    void rewriteWritesAsTheEditorSaves() {
+        const QString in =
+            file(QStringLiteral("in.txt"), "NAZEV : a\nPATH: \\\\s\\d\\\\\n\n\ngarbage\n");
         const QString out = m_dir.filePath(QStringLiteral("out.txt"));
         const Run r = run({QStringLiteral("rewrite"), in, out});
         QCOMPARE(r.status, 1);
@@ -78,26 +73,25 @@ private Q_SLOTS:
         QCOMPARE(written.readAll(), QByteArray("NAZEV:a\r\nPATH:\\\\s\\d\\\\\r\n\r\n\r\n"));
     }
 
-    void errors_data()
-    {
+    void errors_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QByteArray>("stderrText");
-        QTest::newRow("missing file") << QStringList{QStringLiteral("dump"), QStringLiteral("/nonexistent-vandrel/x.txt")}
-                                      << QByteArray("vandrel-cli: Invalid filename\n");
+        QTest::newRow("missing file")
+            << QStringList{QStringLiteral("dump"), QStringLiteral("/nonexistent-vandrel/x.txt")}
+            << QByteArray("vandrel-cli: Invalid filename\n");
         QTest::newRow("missing output folder")
             << QStringList{QStringLiteral("rewrite"), QStringLiteral("/dev/null"),
                            QStringLiteral("/nonexistent-vandrel/out.txt")}
             << QByteArray("vandrel-cli: Invalid filename\n");
         QTest::newRow("folder as input") << QStringList{QStringLiteral("dump"), QStringLiteral("/")}
                                          << QByteArray("vandrel-cli: File access denied\n");
-        QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")}
-                                         << QByteArray();
-        QTest::newRow("missing argument") << QStringList{QStringLiteral("rewrite"), QStringLiteral("/dev/null")}
-                                          << QByteArray();
+        QTest::newRow("unknown command")
+            << QStringList{QStringLiteral("frobnicate")} << QByteArray();
+        QTest::newRow("missing argument")
+            << QStringList{QStringLiteral("rewrite"), QStringLiteral("/dev/null")} << QByteArray();
     }
 
-    void errors()
-    {
+    void errors() {
         QFETCH(QStringList, args);
         QFETCH(QByteArray, stderrText);
         const Run r = run(args);
@@ -108,8 +102,7 @@ private Q_SLOTS:
         QVERIFY(r.out.isEmpty());
     }
 
-    void missingFileInExistingFolder()
-    {
+    void missingFileInExistingFolder() {
         const Run r = run({QStringLiteral("dump"), m_dir.filePath(QStringLiteral("none.txt"))});
         QCOMPARE(r.status, 2);
         QCOMPARE(r.err, QByteArray("vandrel-cli: File not found\n"));

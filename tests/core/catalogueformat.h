@@ -9,8 +9,7 @@
 #include <QList>
 
 // One entry per line: name " | " record lines joined by " ; ".
-inline QList<QByteArray> describe(const ItemList &items)
-{
+inline QList<QByteArray> describe(const ItemList &items) {
     QList<QByteArray> out;
     for (qsizetype i = 0; i < items.count(); ++i) {
         QByteArray line = items.name(i) + " | ";
@@ -25,8 +24,7 @@ inline QList<QByteArray> describe(const ItemList &items)
     return out;
 }
 
-inline ItemList makeItems(const QList<QList<QByteArray>> &records)
-{
+inline ItemList makeItems(const QList<QList<QByteArray>> &records) {
     ItemList items;
     for (const QList<QByteArray> &lines : records) {
         const ItemRecord record = ItemRecord::fromLines(lines);
@@ -38,8 +36,7 @@ inline ItemList makeItems(const QList<QList<QByteArray>> &records)
 // What a written record line reads back as: the writer turns the line's first "=" into ":", and
 // the reader trims blanks (code 32 and below) around that separator. A line the reader made
 // changes only when its key held a "=" next to a blank.
-inline QByteArray canonicalLine(const QByteArray &line)
-{
+inline QByteArray canonicalLine(const QByteArray &line) {
     const auto trim = [](QByteArrayView text) {
         while (!text.isEmpty() && static_cast<unsigned char>(text.front()) <= 32)
             text = text.sliced(1);
@@ -48,14 +45,13 @@ inline QByteArray canonicalLine(const QByteArray &line)
         return text;
     };
     const QByteArrayView view(line);
-    return trim(ItemRecord::keyOf(view)).toByteArray() + '='
-           + trim(ItemRecord::valueOf(view)).toByteArray();
+    return trim(ItemRecord::keyOf(view)).toByteArray() + '=' +
+           trim(ItemRecord::valueOf(view)).toByteArray();
 }
 
 // items as they read back after writing: canonical lines, each entry named by its last line whose
 // key is exactly NAZEV (a key the reader took as "NAZEV=x" reads back as NAZEV).
-inline ItemList canonicalItems(const ItemList &items)
-{
+inline ItemList canonicalItems(const ItemList &items) {
     ItemList out;
     for (qsizetype i = 0; i < items.count(); ++i) {
         ItemRecord record;

@@ -9,8 +9,7 @@
 #include <cerrno>
 
 // Records every call, so that the order of the begin/end brackets can be compared.
-class RecordingObserver : public ListObserver
-{
+class RecordingObserver : public ListObserver {
 public:
     QStringList calls;
     const ItemList *list = nullptr;
@@ -24,8 +23,7 @@ public:
     void changed(qsizetype row) override { note(u"changed", row); }
 
 private:
-    void note(QStringView what, qsizetype row = -1)
-    {
+    void note(QStringView what, qsizetype row = -1) {
         QString call = what.toString();
         if (row >= 0)
             call += QLatin1Char(' ') + QString::number(row);
@@ -35,13 +33,11 @@ private:
     }
 };
 
-class TestCatalogue : public QObject
-{
+class TestCatalogue : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void keysAndValues_data()
-    {
+    void keysAndValues_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<QByteArray>("value");
@@ -54,8 +50,7 @@ private Q_SLOTS:
         QTest::newRow("only equals") << QByteArray("=") << QByteArray() << QByteArray();
     }
 
-    void keysAndValues()
-    {
+    void keysAndValues() {
         QFETCH(QByteArray, line);
         QFETCH(QByteArray, key);
         QFETCH(QByteArray, value);
@@ -67,9 +62,9 @@ private Q_SLOTS:
         QCOMPARE(record.line(2), QByteArray("Y=2"));
     }
 
-    void lookupIgnoresCaseButFindsTheFirst()
-    {
-        const ItemRecord record = ItemRecord::fromLines({"ICON=BASE64=AAAA", "icon=x", "\xe8\x61=1"});
+    void lookupIgnoresCaseButFindsTheFirst() {
+        const ItemRecord record =
+            ItemRecord::fromLines({"ICON=BASE64=AAAA", "icon=x", "\xe8\x61=1"});
         QCOMPARE(record.valueOfKey("ICON"), QByteArray("BASE64=AAAA"));
         QCOMPARE(record.indexOfKey("icon"), 0);
         QCOMPARE(record.indexOfKey("\xc8\x41"), 2);
@@ -80,8 +75,7 @@ private Q_SLOTS:
         QCOMPARE(record.key(1) == "ICON", false);
     }
 
-    void assignCopies()
-    {
+    void assignCopies() {
         ItemRecord a = ItemRecord::fromLines({"A=1"});
         ItemRecord b;
         b.assign(a);
@@ -93,8 +87,7 @@ private Q_SLOTS:
         QCOMPARE(b.count(), 0);
     }
 
-    void builderHandsOutIndependentRecords()
-    {
+    void builderHandsOutIndependentRecords() {
         ItemRecord::Builder builder;
         QVERIFY(!builder.isOpen());
         builder.appendKeyValue("NAZEV", "a");
@@ -108,8 +101,7 @@ private Q_SLOTS:
         QCOMPARE(second.lines(), QList<QByteArray>{"NAZEV=b"});
     }
 
-    void listKeepsEntriesWithTheSameName()
-    {
+    void listKeepsEntriesWithTheSameName() {
         ItemList list;
         QCOMPARE(list.append("Mail", ItemRecord::fromLines({"NAZEV=Mail", "TYP=a"})), 0);
         QCOMPARE(list.append("Mail", ItemRecord::fromLines({"NAZEV=Mail", "TYP=b"})), 1);
@@ -121,8 +113,7 @@ private Q_SLOTS:
     }
 
     // A view model relies on being told before and after, with the size as it was then.
-    void observerBracketsEveryChange()
-    {
+    void observerBracketsEveryChange() {
         ItemList list;
         RecordingObserver observer;
         observer.list = &list;
@@ -146,8 +137,7 @@ private Q_SLOTS:
                                                  u"beginClear"_qs, u"endClear"_qs}));
     }
 
-    void fileErrorTexts_data()
-    {
+    void fileErrorTexts_data() {
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("text");
         QTest::newRow("ENOENT") << ENOENT << QStringLiteral("File not found");
@@ -158,21 +148,19 @@ private Q_SLOTS:
         QTest::newRow("EPERM") << EPERM << QStringLiteral("File access denied");
         QTest::newRow("EISDIR") << EISDIR << QStringLiteral("File access denied");
         QTest::newRow("EROFS") << EROFS << QStringLiteral("File access denied");
-        QTest::newRow("short read") << FileError::ReadBeyondEnd
-                                    << QStringLiteral("Read beyond end of file");
+        QTest::newRow("short read")
+            << FileError::ReadBeyondEnd << QStringLiteral("Read beyond end of file");
         QTest::newRow("ENOSPC") << ENOSPC << QStringLiteral("I/O error 28");
         QTest::newRow("EIO") << EIO << QStringLiteral("I/O error 5");
     }
 
-    void fileErrorTexts()
-    {
+    void fileErrorTexts() {
         QFETCH(int, error);
         QFETCH(QString, text);
         QCOMPARE(FileError::text(error, QStringLiteral("/tmp/x.txt")), text);
     }
 
-    void missingFolderIsInvalidFilename()
-    {
+    void missingFolderIsInvalidFilename() {
         QCOMPARE(FileError::text(ENOENT, QStringLiteral("/no/such/folder/x.txt")),
                  QStringLiteral("Invalid filename"));
         QCOMPARE(FileError::text(ENOENT, QStringLiteral("relative.txt")),

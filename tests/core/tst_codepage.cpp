@@ -5,13 +5,11 @@
 #include <QSet>
 #include <QTest>
 
-class TestCodePage : public QObject
-{
+class TestCodePage : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void everyByteSurvivesTheRoundTrip()
-    {
+    void everyByteSurvivesTheRoundTrip() {
         QByteArray all(256, Qt::Uninitialized);
         for (int b = 0; b < 256; ++b)
             all[b] = char(b);
@@ -22,8 +20,7 @@ private Q_SLOTS:
         QCOMPARE(QSet<QChar>(text.cbegin(), text.cend()).size(), 256);
     }
 
-    void characters_data()
-    {
+    void characters_data() {
         QTest::addColumn<int>("byte");
         QTest::addColumn<int>("codePoint");
         QTest::newRow("ASCII letter") << 0x41 << 0x41;
@@ -42,8 +39,7 @@ private Q_SLOTS:
         QTest::newRow("unassigned 0x98") << 0x98 << 0x98;
     }
 
-    void characters()
-    {
+    void characters() {
         QFETCH(int, byte);
         QFETCH(int, codePoint);
         QCOMPARE(int(CodePage::toUnicode(static_cast<unsigned char>(byte))), codePoint);
@@ -51,8 +47,7 @@ private Q_SLOTS:
                  std::optional<unsigned char>(static_cast<unsigned char>(byte)));
     }
 
-    void refusesWhatItCannotHold_data()
-    {
+    void refusesWhatItCannotHold_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("firstBad");
         QTest::newRow("Czech text") << QStringLiteral("Příliš žluťoučký kůň") << -1;
@@ -62,16 +57,14 @@ private Q_SLOTS:
         QTest::newRow("C1 control not in the gaps") << QStringLiteral("\u0085") << 0;
     }
 
-    void refusesWhatItCannotHold()
-    {
+    void refusesWhatItCannotHold() {
         QFETCH(QString, text);
         QFETCH(int, firstBad);
         QCOMPARE(CodePage::firstUnencodable(text), qsizetype(firstBad));
         QCOMPARE(CodePage::fromUnicode(text).has_value(), firstBad < 0);
     }
 
-    void foldsLettersOfTheCodePage_data()
-    {
+    void foldsLettersOfTheCodePage_data() {
         QTest::addColumn<QByteArray>("a");
         QTest::addColumn<QByteArray>("b");
         QTest::addColumn<bool>("equal");
@@ -80,17 +73,15 @@ private Q_SLOTS:
         QTest::newRow("s caron") << QByteArray("\x9a") << QByteArray("\x8a") << true;
         QTest::newRow("z acute") << QByteArray("\x9f") << QByteArray("\x8f") << true;
         QTest::newRow("l stroke") << QByteArray("\xb3") << QByteArray("\xa3") << true;
-        QTest::newRow("sharp s has no upper byte") << QByteArray("\xdf") << QByteArray("SS")
-                                                   << false;
+        QTest::newRow("sharp s has no upper byte")
+            << QByteArray("\xdf") << QByteArray("SS") << false;
         QTest::newRow("micro sign stays") << QByteArray("\xb5") << QByteArray("\xb5") << true;
         QTest::newRow("different letters") << QByteArray("TYP") << QByteArray("TYQ") << false;
         QTest::newRow("different lengths") << QByteArray("TYP") << QByteArray("TY") << false;
-        QTest::newRow("punctuation is not folded") << QByteArray("[") << QByteArray("{")
-                                                   << false;
+        QTest::newRow("punctuation is not folded") << QByteArray("[") << QByteArray("{") << false;
     }
 
-    void foldsLettersOfTheCodePage()
-    {
+    void foldsLettersOfTheCodePage() {
         QFETCH(QByteArray, a);
         QFETCH(QByteArray, b);
         QFETCH(bool, equal);
@@ -98,8 +89,7 @@ private Q_SLOTS:
         QCOMPARE(CodePage::equalsIgnoreCase(b, a), equal);
     }
 
-    void jsonIsValidUtf8()
-    {
+    void jsonIsValidUtf8() {
         QByteArray all(256, Qt::Uninitialized);
         for (int b = 0; b < 256; ++b)
             all[b] = char(b);

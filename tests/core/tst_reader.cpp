@@ -1,6 +1,6 @@
 #include "apperror.h"
-#include "cataloguereader.h"
 #include "catalogueformat.h"
+#include "cataloguereader.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -10,19 +10,16 @@
 using Lines = QList<QByteArray>;
 
 // A device that hands out its data and then fails, as a disk read error would.
-class FailingReadDevice : public QIODevice
-{
+class FailingReadDevice : public QIODevice {
 public:
     FailingReadDevice(QByteArray data, qint64 failAfter)
         : m_data(std::move(data))
-        , m_failAfter(failAfter)
-    {
+        , m_failAfter(failAfter) {
         open(QIODevice::ReadOnly);
     }
 
 protected:
-    qint64 readData(char *dst, qint64 max) override
-    {
+    qint64 readData(char *dst, qint64 max) override {
         const qint64 left = std::min<qint64>(m_failAfter, m_data.size()) - m_pos;
         if (left <= 0) {
             if (m_pos >= m_data.size())
@@ -43,13 +40,11 @@ private:
     qint64 m_pos = 0;
 };
 
-class TestReader : public QObject
-{
+class TestReader : public QObject {
     Q_OBJECT
 
 private:
-    static void read(const QByteArray &bytes, ItemList &items, MessageLog &log)
-    {
+    static void read(const QByteArray &bytes, ItemList &items, MessageLog &log) {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
@@ -57,8 +52,7 @@ private:
     }
 
 private Q_SLOTS:
-    void reads_data()
-    {
+    void reads_data() {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<Lines>("items");
         QTest::addColumn<Lines>("messages");
@@ -84,14 +78,13 @@ private Q_SLOTS:
             << Lines{"n | NAZEV=n ; URLIP=10.1.2.3:8080"} << Lines{};
         QTest::newRow("equals sign in the key stays")
             << QByteArray("NAZEV: n\nA=B: v\n") << Lines{"n | NAZEV=n ; A=B=v"} << Lines{};
-        QTest::newRow("empty key") << QByteArray("NAZEV: n\n: value\n")
-                                   << Lines{"n | NAZEV=n ; =value"} << Lines{};
+        QTest::newRow("empty key")
+            << QByteArray("NAZEV: n\n: value\n") << Lines{"n | NAZEV=n ; =value"} << Lines{};
         QTest::newRow("two NAZEV lines, the later names the item")
             << QByteArray("NAZEV: first\nNAZEV: second\n")
             << Lines{"second | NAZEV=first ; NAZEV=second"} << Lines{};
         QTest::newRow("last NAZEV empty")
-            << QByteArray("NAZEV: Mail\nNAZEV:\n\n")
-            << Lines{"[UNNAMED] | NAZEV=Mail ; NAZEV="}
+            << QByteArray("NAZEV: Mail\nNAZEV:\n\n") << Lines{"[UNNAMED] | NAZEV=Mail ; NAZEV="}
             << Lines{"PARSER: Line 3: Blok nema NAZEV"};
         QTest::newRow("keys as written, lower-case nazev names nothing")
             << QByteArray("nazev: x\n") << Lines{"[UNNAMED] | nazev=x"}
@@ -103,9 +96,8 @@ private Q_SLOTS:
         QTest::newRow("name does not leak into the next block")
             << QByteArray("NAZEV: a\n\nTYP: x\n") << Lines{"a | NAZEV=a", "[UNNAMED] | TYP=x"}
             << Lines{"PARSER: Line 3: Blok nema NAZEV"};
-        QTest::newRow("continuation")
-            << QByteArray("NAZEV: n\nPOPIS: abc\\\ndef\n") << Lines{"n | NAZEV=n ; POPIS=abcdef"}
-            << Lines{};
+        QTest::newRow("continuation") << QByteArray("NAZEV: n\nPOPIS: abc\\\ndef\n")
+                                      << Lines{"n | NAZEV=n ; POPIS=abcdef"} << Lines{};
         QTest::newRow("continuation over several lines, a lone backslash adds nothing")
             << QByteArray("NAZEV: n\nPOPIS: a\\\n\\\nb\\\r\nc\r\n")
             << Lines{"n | NAZEV=n ; POPIS=abc"} << Lines{};
@@ -128,8 +120,7 @@ private Q_SLOTS:
             << QByteArray("NAZEV: a\x1a ignored: yes\nTYP: x\n") << Lines{"a | NAZEV=a ; TYP=x"}
             << Lines{};
         QTest::newRow("Ctrl-Z after a complete line ends the input")
-            << QByteArray("NAZEV: a\n\x1aTYP: x\n\nNAZEV: b\n") << Lines{"a | NAZEV=a"}
-            << Lines{};
+            << QByteArray("NAZEV: a\n\x1aTYP: x\n\nNAZEV: b\n") << Lines{"a | NAZEV=a"} << Lines{};
         QTest::newRow("Ctrl-Z after an empty line ends the input")
             << QByteArray("NAZEV: a\n\n\x1a\nNAZEV: b\n") << Lines{"a | NAZEV=a"} << Lines{};
         QTest::newRow("Ctrl-Z line inside a continuation adds nothing, reading goes on")
@@ -147,7 +138,8 @@ private Q_SLOTS:
             << Lines{"PARSER: Line 8: No \":\", \"abcdef\" found..."};
         QTest::newRow("UTF-8 byte-order mark stays in the first key")
             << QByteArray("\xef\xbb\xbfNAZEV: Mail\n")
-            << Lines{"[UNNAMED] | \xef\xbb\xbfNAZEV=Mail"} << Lines{"PARSER: Line 1: Blok nema NAZEV"};
+            << Lines{"[UNNAMED] | \xef\xbb\xbfNAZEV=Mail"}
+            << Lines{"PARSER: Line 1: Blok nema NAZEV"};
         QTest::newRow("NUL bytes are ordinary text")
             << QByteArray("NAZEV: a\0b\n\0X: y\n", 17)
             << Lines{QByteArray("a\0b | NAZEV=a\0b ; X=y", 21)} << Lines{};
@@ -156,8 +148,7 @@ private Q_SLOTS:
             << Lines{"PARSER: Line 1: No \":\", \"\x89PNG\" found..."};
     }
 
-    void reads()
-    {
+    void reads() {
         QFETCH(QByteArray, input);
         QFETCH(Lines, items);
         QFETCH(Lines, messages);
@@ -171,8 +162,7 @@ private Q_SLOTS:
 
     // The reader fills its buffer in chunks: lines that cross a chunk edge, and lines far longer
     // than a chunk, read as if whole.
-    void readsAcrossBufferEdges_data()
-    {
+    void readsAcrossBufferEdges_data() {
         QTest::addColumn<qsizetype>("valueLength");
         QTest::newRow("short") << qsizetype(10);
         QTest::newRow("just under a chunk") << qsizetype((1 << 20) - 20);
@@ -180,8 +170,7 @@ private Q_SLOTS:
         QTest::newRow("several chunks") << qsizetype(5 * (1 << 20) + 7);
     }
 
-    void readsAcrossBufferEdges()
-    {
+    void readsAcrossBufferEdges() {
         QFETCH(qsizetype, valueLength);
         const int count = valueLength > 1000 ? 4 : 40;
         QByteArray input;
@@ -189,8 +178,8 @@ private Q_SLOTS:
         for (int i = 0; i < count; ++i) {
             const QByteArray value(valueLength + i, char('a' + i % 26));
             input += "NAZEV: n" + QByteArray::number(i) + "\r\nPOPIS: " + value + "\r\n\r\n";
-            expected << "n" + QByteArray::number(i) + " | NAZEV=n" + QByteArray::number(i)
-                            + " ; POPIS=" + value;
+            expected << "n" + QByteArray::number(i) + " | NAZEV=n" + QByteArray::number(i) +
+                            " ; POPIS=" + value;
         }
         ItemList list;
         MessageLog log;
@@ -200,8 +189,7 @@ private Q_SLOTS:
         QVERIFY(describe(list) == expected);
     }
 
-    void appendsWithoutClearing()
-    {
+    void appendsWithoutClearing() {
         ItemList list;
         MessageLog log;
         list.append("old", ItemRecord::fromLines({"NAZEV=old"}));
@@ -211,22 +199,20 @@ private Q_SLOTS:
         QCOMPARE(log.lines(), (Lines{"earlier", "PARSER: Line 1: Blok nema NAZEV"}));
     }
 
-    void fileErrors_data()
-    {
+    void fileErrors_data() {
         QTest::addColumn<QString>("relativePath");
         QTest::addColumn<QString>("error");
-        QTest::newRow("missing file") << QStringLiteral("nothing.txt")
-                                      << QStringLiteral("File not found");
-        QTest::newRow("missing folder") << QStringLiteral("nofolder/nothing.txt")
-                                        << QStringLiteral("Invalid filename");
-        QTest::newRow("a file used as a folder") << QStringLiteral("plain.txt/x.txt")
-                                                 << QStringLiteral("Invalid filename");
-        QTest::newRow("a folder in place of the file") << QStringLiteral("folder")
-                                                       << QStringLiteral("File access denied");
+        QTest::newRow("missing file")
+            << QStringLiteral("nothing.txt") << QStringLiteral("File not found");
+        QTest::newRow("missing folder")
+            << QStringLiteral("nofolder/nothing.txt") << QStringLiteral("Invalid filename");
+        QTest::newRow("a file used as a folder")
+            << QStringLiteral("plain.txt/x.txt") << QStringLiteral("Invalid filename");
+        QTest::newRow("a folder in place of the file")
+            << QStringLiteral("folder") << QStringLiteral("File access denied");
     }
 
-    void fileErrors()
-    {
+    void fileErrors() {
         QFETCH(QString, relativePath);
         QFETCH(QString, error);
         QTemporaryDir dir;
@@ -247,8 +233,7 @@ private Q_SLOTS:
         QCOMPARE(log.count(), 0);
     }
 
-    void unreadableFileIsAccessDenied()
-    {
+    void unreadableFileIsAccessDenied() {
         if (::geteuid() == 0)
             QSKIP("root reads every file");
         QTemporaryDir dir;
@@ -269,8 +254,7 @@ private Q_SLOTS:
     }
 
     // Entries completed before a read error stay; the error carries the system's number.
-    void readErrorKeepsCompletedEntries()
-    {
+    void readErrorKeepsCompletedEntries() {
         QByteArray input;
         for (int i = 0; i < 5000; ++i)
             input += "NAZEV: item" + QByteArray::number(i) + "\r\nTYP: x\r\n\r\n";
@@ -289,8 +273,7 @@ private Q_SLOTS:
         QCOMPARE(log.count(), 0);
     }
 
-    void readsFromPath()
-    {
+    void readsFromPath() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("c.deu"));
         QFile file(path);
@@ -303,8 +286,7 @@ private Q_SLOTS:
         QCOMPARE(describe(list), Lines{"a | NAZEV=a ; TYP=x"});
     }
 
-    void readsFiftyMegabyteLine()
-    {
+    void readsFiftyMegabyteLine() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("long.txt"));
         QFile file(path);

@@ -1,6 +1,6 @@
+#include "catalogueformat.h"
 #include "cataloguereader.h"
 #include "cataloguewriter.h"
-#include "catalogueformat.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -10,13 +10,11 @@
 // Whatever the reader makes of some bytes, writing it and reading that again gives the same
 // items back, names and record lines, but for the loss the format cannot avoid: blanks around a
 // record key's first "=" (see canonicalItems).
-class TestRoundTrip : public QObject
-{
+class TestRoundTrip : public QObject {
     Q_OBJECT
 
 private:
-    static ItemList read(const QByteArray &bytes)
-    {
+    static ItemList read(const QByteArray &bytes) {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
@@ -26,16 +24,14 @@ private:
         return items;
     }
 
-    static QByteArray write(const ItemList &items)
-    {
+    static QByteArray write(const ItemList &items) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         WriteCatalogue(buffer, items);
         return buffer.data();
     }
 
-    static void checkRoundTrip(const QByteArray &bytes)
-    {
+    static void checkRoundTrip(const QByteArray &bytes) {
         const ItemList first = read(bytes);
         const QByteArray written = write(first);
         const ItemList second = read(written);
@@ -43,8 +39,7 @@ private:
     }
 
 private Q_SLOTS:
-    void fixtures_data()
-    {
+    void fixtures_data() {
         QTest::addColumn<QString>("path");
         const QDir dir(QStringLiteral(VANDREL_TEST_DATA "/core"));
         const QStringList files = dir.entryList(QDir::Files, QDir::Name);
@@ -53,8 +48,7 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(name)) << dir.filePath(name);
     }
 
-    void fixtures()
-    {
+    void fixtures() {
         QFETCH(QString, path);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -66,8 +60,7 @@ private Q_SLOTS:
     }
 
     // Random text drawn mostly from the characters the format gives meaning to.
-    void randomText()
-    {
+    void randomText() {
         static const char alphabet[] = "ab:= \t\\\\\\\r\r\n\n\n\n\x1a\0\xe8NAZEV";
         QRandomGenerator rng(20261214);
         for (int round = 0; round < 3000; ++round) {
@@ -84,8 +77,7 @@ private Q_SLOTS:
     }
 
     // Long values around the 75-character pieces, with backslashes where they matter.
-    void longLines()
-    {
+    void longLines() {
         for (int length = 60; length < 240; ++length) {
             for (const char last : {'x', '\\'}) {
                 QByteArray value(length, 'v');

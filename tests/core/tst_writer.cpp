@@ -1,7 +1,7 @@
 #include "apperror.h"
+#include "catalogueformat.h"
 #include "cataloguereader.h"
 #include "cataloguewriter.h"
-#include "catalogueformat.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -18,20 +18,17 @@ using Records = QList<QList<QByteArray>>;
 
 // A device that takes limit bytes and then behaves like a full disk: the write that crosses the
 // limit is short without an error, the next fails with ENOSPC.
-class FullDiskDevice : public QIODevice
-{
+class FullDiskDevice : public QIODevice {
 public:
     explicit FullDiskDevice(qint64 limit)
-        : m_limit(limit)
-    {
+        : m_limit(limit) {
         open(QIODevice::WriteOnly);
     }
     QByteArray written;
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 len) override
-    {
+    qint64 writeData(const char *data, qint64 len) override {
         const qint64 room = m_limit - written.size();
         if (room <= 0) {
             errno = ENOSPC;
@@ -46,21 +43,18 @@ private:
     qint64 m_limit;
 };
 
-class TestWriter : public QObject
-{
+class TestWriter : public QObject {
     Q_OBJECT
 
 private:
-    static QByteArray written(const ItemList &items)
-    {
+    static QByteArray written(const ItemList &items) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         WriteCatalogue(buffer, items);
         return buffer.data();
     }
 
-    static ItemList readBack(const QByteArray &bytes, MessageLog &log)
-    {
+    static ItemList readBack(const QByteArray &bytes, MessageLog &log) {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
@@ -69,21 +63,18 @@ private:
         return items;
     }
 
-    static QByteArray fileBytes(const QString &path)
-    {
+    static QByteArray fileBytes(const QString &path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
     }
 
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
+    static void writeFile(const QString &path, const QByteArray &bytes) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
 
-    static QString errorOf(const QString &path, const ItemList &items)
-    {
+    static QString errorOf(const QString &path, const ItemList &items) {
         try {
             WriteCatalogue(path, items);
         } catch (const AppError &e) {
@@ -93,8 +84,7 @@ private:
     }
 
 private Q_SLOTS:
-    void writes_data()
-    {
+    void writes_data() {
         QTest::addColumn<Records>("records");
         QTest::addColumn<QByteArray>("output");
 
@@ -124,8 +114,8 @@ private Q_SLOTS:
         const QByteArray icon = "ICON=BASE64=" + QByteArray(188, 'Q');
         QTest::newRow("200-character icon")
             << Records{{icon}}
-            << QByteArray("ICON:BASE64=" + QByteArray(63, 'Q') + "\\\r\n" + QByteArray(75, 'Q')
-                          + "\\\r\n" + QByteArray(50, 'Q') + "\r\n\r\n");
+            << QByteArray("ICON:BASE64=" + QByteArray(63, 'Q') + "\\\r\n" + QByteArray(75, 'Q') +
+                          "\\\r\n" + QByteArray(50, 'Q') + "\r\n\r\n");
         QTest::newRow("value ending in a backslash")
             << Records{{"NAZEV=a", "PATH=\\\\server\\share\\"}, {"NAZEV=b"}}
             << QByteArray("NAZEV:a\r\nPATH:\\\\server\\share\\\\\r\n\r\n\r\nNAZEV:b\r\n\r\n");
@@ -139,8 +129,7 @@ private Q_SLOTS:
             << QByteArray("K:" + a75.left(72) + "\\\\\r\ntail\r\n\r\n");
     }
 
-    void writes()
-    {
+    void writes() {
         QFETCH(Records, records);
         QFETCH(QByteArray, output);
         const ItemList items = makeItems(records);
@@ -162,8 +151,7 @@ private Q_SLOTS:
         }
     }
 
-    void savesToPath()
-    {
+    void savesToPath() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.deu"));
         writeFile(path, "old contents");
@@ -173,20 +161,18 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.deu")});
     }
 
-    void saveErrors_data()
-    {
+    void saveErrors_data() {
         QTest::addColumn<QString>("relativePath");
         QTest::addColumn<QString>("error");
-        QTest::newRow("missing folder") << QStringLiteral("nofolder/out.txt")
-                                        << QStringLiteral("Invalid filename");
-        QTest::newRow("a file used as a folder") << QStringLiteral("plain.txt/out.txt")
-                                                 << QStringLiteral("Invalid filename");
-        QTest::newRow("a folder in place of the file") << QStringLiteral("folder")
-                                                       << QStringLiteral("File access denied");
+        QTest::newRow("missing folder")
+            << QStringLiteral("nofolder/out.txt") << QStringLiteral("Invalid filename");
+        QTest::newRow("a file used as a folder")
+            << QStringLiteral("plain.txt/out.txt") << QStringLiteral("Invalid filename");
+        QTest::newRow("a folder in place of the file")
+            << QStringLiteral("folder") << QStringLiteral("File access denied");
     }
 
-    void saveErrors()
-    {
+    void saveErrors() {
         QFETCH(QString, relativePath);
         QFETCH(QString, error);
         QTemporaryDir dir;
@@ -196,8 +182,7 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(dir.filePath(QStringLiteral("plain.txt"))), QByteArray("keep"));
     }
 
-    void saveIntoReadOnlyPlace()
-    {
+    void saveIntoReadOnlyPlace() {
         // /sys takes no new files, whoever asks; a read-only folder stops only other users.
         QCOMPARE(errorOf(QStringLiteral("/sys/vandrel-test.txt"), makeItems({{"NAZEV=a"}})),
                  QStringLiteral("File access denied"));
@@ -208,13 +193,12 @@ private Q_SLOTS:
         writeFile(path, "old");
         QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         QCOMPARE(errorOf(path, makeItems({{"NAZEV=a"}})), QStringLiteral("File access denied"));
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner));
         QCOMPARE(fileBytes(path), QByteArray("old"));
     }
 
-    void fullDeviceFailsWithoutLosingTheError()
-    {
+    void fullDeviceFailsWithoutLosingTheError() {
         ItemList items;
         for (int i = 0; i < 20000; ++i)
             items.append("n", ItemRecord::fromLines({"NAZEV=n" + QByteArray::number(i), "TYP=x"}));
@@ -229,13 +213,10 @@ private Q_SLOTS:
 
     // On a real full disk the old catalogue stays as it was. Needs a small tmpfs, which only a
     // privileged user can mount.
-    void fullDiskKeepsOldFile()
-    {
+    void fullDiskKeepsOldFile() {
         QTemporaryDir dir;
-        if (::geteuid() != 0
-            || ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0,
-                       "size=64k")
-                   != 0)
+        if (::geteuid() != 0 || ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs",
+                                        0, "size=64k") != 0)
             QSKIP("cannot mount a small tmpfs here; the device test covers short writes");
         struct Unmount {
             QByteArray path;
@@ -255,20 +236,18 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("catalogue.txt")});
     }
 
-    void keepsPermissions()
-    {
+    void keepsPermissions() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("shared.txt"));
         writeFile(path, "old");
-        const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                 | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                 QFileDevice::ReadGroup | QFileDevice::ReadOther;
         QVERIFY(QFile::setPermissions(path, permissions));
         WriteCatalogue(path, makeItems({{"NAZEV=a"}}));
         QCOMPARE(QFile::permissions(path) & 0x7077, permissions);
     }
 
-    void symbolicLinkStaysALink()
-    {
+    void symbolicLinkStaysALink() {
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("real.txt"));
         const QString link = dir.filePath(QStringLiteral("link.txt"));

@@ -36,8 +36,11 @@ QVariant GridRows::data(const QModelIndex &index, int role) const {
     if (isBlankRow(index.row()))
         return QString();
     const QByteArrayView line = m_lines.at(index.row());
-    return CodePage::toUnicode(index.column() == KeyColumn ? ItemRecord::keyOf(line)
-                                                           : ItemRecord::valueOf(line));
+    const QByteArrayView text =
+        index.column() == KeyColumn ? ItemRecord::keyOf(line) : ItemRecord::valueOf(line);
+    if (role == Qt::DisplayRole && text.size() > DisplayLength)
+        return CodePage::toUnicode(text.first(DisplayLength)) + QChar(0x2026);
+    return CodePage::toUnicode(text);
 }
 
 QVariant GridRows::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -56,11 +59,29 @@ Qt::ItemFlags GridRows::flags(const QModelIndex &index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
 }
 
+QString GridRows::mendedText(QStringView text) {
+    QString mended;
+    mended.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = text[i].unicode();
+        if (ch == u'\r') {
+            mended.append(QLatin1Char(' '));
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else if (ch == u'\n') {
+            mended.append(QLatin1Char(' '));
+        } else if (ch != 26) {
+            mended.append(QChar(ch));
+        }
+    }
+    return mended;
+}
+
 bool GridRows::setData(const QModelIndex &index, const QVariant &value, int role) {
     if (role != Qt::EditRole ||
         !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return false;
-    const std::optional<QByteArray> text = CodePage::fromUnicode(value.toString());
+    const std::optional<QByteArray> text = CodePage::fromUnicode(mendedText(value.toString()));
     if (!text)
         return false;
     const bool isKey = index.column() == KeyColumn;
@@ -74,6 +95,7 @@ bool GridRows::setData(const QModelIndex &index, const QVariant &value, int role
         Q_EMIT rowsAboutToChange();
         m_lines.append(isKey ? makeLine(*text, {}) : makeLine({}, *text));
         Q_EMIT dataChanged(this->index(0, KeyColumn), this->index(0, ValueColumn));
+        Q_EMIT rowsChanged();
         return true;
     }
 
@@ -85,6 +107,7 @@ bool GridRows::setData(const QModelIndex &index, const QVariant &value, int role
     QByteArray changed = isKey ? makeLine(*text, oldValue) : makeLine(key, *text);
     Q_EMIT rowsAboutToChange();
     replaceLine(row, std::move(changed), index.column(), index.column());
+    Q_EMIT rowsChanged();
     return true;
 }
 
@@ -120,6 +143,9 @@ void GridRows::clear() {
         }
         m_lines.clear();
         Q_EMIT dataChanged(index(0, KeyColumn), index(0, ValueColumn));
+        moveCurrentCell(0, m_currentColumn);
+        Q_EMIT rowsChanged();
+        return;
     }
     moveCurrentCell(0, m_currentColumn);
 }
@@ -129,12 +155,13 @@ void GridRows::appendLine(QByteArrayView line) {
     if (m_lines.isEmpty()) {
         m_lines.append(line.toByteArray());
         Q_EMIT dataChanged(index(0, KeyColumn), index(0, ValueColumn));
-        return;
+    } else {
+        const int row = lineCount();
+        beginInsertRows(QModelIndex(), row, row);
+        m_lines.append(line.toByteArray());
+        endInsertRows();
     }
-    const int row = lineCount();
-    beginInsertRows(QModelIndex(), row, row);
-    m_lines.append(line.toByteArray());
-    endInsertRows();
+    Q_EMIT rowsChanged();
 }
 
 void GridRows::insertRow(QByteArrayView key, QByteArrayView value) {
@@ -142,6 +169,7 @@ void GridRows::insertRow(QByteArrayView key, QByteArrayView value) {
     if (m_currentRow < lineCount() && isEmptyRow(m_currentRow)) {
         Q_EMIT rowsAboutToChange();
         replaceLine(m_currentRow, std::move(line), KeyColumn, ValueColumn);
+        Q_EMIT rowsChanged();
     } else {
         appendLine(line);
     }
@@ -154,6 +182,7 @@ void GridRows::setValueByKey(QByteArrayView key, QByteArrayView value) {
             QByteArray changed = makeLine(ItemRecord::keyOf(line), value);
             Q_EMIT rowsAboutToChange();
             replaceLine(row, std::move(changed), ValueColumn, ValueColumn);
+            Q_EMIT rowsChanged();
             return;
         }
     }
@@ -166,6 +195,7 @@ void GridRows::rewriteKey(int row, QByteArrayView key) {
     QByteArray changed = makeLine(key, ItemRecord::valueOf(m_lines.at(row)));
     Q_EMIT rowsAboutToChange();
     replaceLine(row, std::move(changed), KeyColumn, KeyColumn);
+    Q_EMIT rowsChanged();
 }
 
 void GridRows::deleteRow(int row) {
@@ -183,6 +213,7 @@ void GridRows::deleteRow(int row) {
     int current = m_currentRow > row ? m_currentRow - 1 : m_currentRow;
     current = qMin(current, rowCount() - 1);
     moveCurrentCell(current, m_currentColumn);
+    Q_EMIT rowsChanged();
 }
 
 void GridRows::setCurrentCell(int row, int column) {

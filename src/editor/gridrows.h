@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QString>
+#include <QStringView>
 
 // The lines KEY=value of the item being edited, as the two-column table ("Key", "Value") the grid
 // shows, with the grid's current cell. Text is stored as bytes in the code page; the table shows
@@ -14,7 +16,11 @@
 //
 // rowsAboutToChange() comes before every change of the lines: a typed change (setData), a line
 // added, filled, rewritten (even to the same text) or deleted, and a clear while there are lines.
-// Reads never report.
+// rowsChanged() follows each such change once it is complete, the current cell included. Reads
+// never report.
+//
+// A line never holds a line break or a code 26 (either would split or end it in the file):
+// setData() turns CR LF, LF and CR into a space and drops code 26, as mendedText() does.
 class GridRows : public QAbstractTableModel {
     Q_OBJECT
 
@@ -23,16 +29,25 @@ public:
 
     explicit GridRows(QObject *parent = nullptr);
 
+    // Qt::DisplayRole gives at most DisplayLength characters of a cell, then "…", so that
+    // showing a very long value (an icon) costs little; Qt::EditRole gives the whole text.
+    static constexpr qsizetype DisplayLength = 4096;
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    // A typed change, stored at once (Qt::EditRole only). Refused (false, nothing changes, no
-    // report) when the text holds a character the code page has no byte for, or when a key
-    // would contain "=". Setting the text a cell already has changes nothing.
+
+    // A typed change, stored at once (Qt::EditRole only), mended as mendedText() says. Refused
+    // (false, nothing changes, no report) when the text holds a character the code page has no
+    // byte for, or when a key would contain "=". Setting the text a cell already has changes
+    // nothing.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // text with each CR LF, LF and CR turned into a space and each code 26 dropped.
+    static QString mendedText(QStringView text);
 
     int lineCount() const { return int(m_lines.size()); }
     bool hasLines() const { return !m_lines.isEmpty(); }
@@ -67,6 +82,8 @@ public:
 
 Q_SIGNALS:
     void rowsAboutToChange();
+    // A change of the lines, announced by rowsAboutToChange(), is complete.
+    void rowsChanged();
     // The current cell moved, by setCurrentCell() or by a change of the lines.
     void currentCellChanged(int row, int column);
 

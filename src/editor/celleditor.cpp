@@ -1,0 +1,100 @@
+#include "celleditor.h"
+
+#include "picklistpopup.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include <limits>
+
+CellEditor::CellEditor(QWidget *parent)
+    : QLineEdit(parent)
+    , m_button(new QToolButton(this)) {
+    setMaxLength(std::numeric_limits<int>::max());
+    setFrame(false);
+    m_button->setObjectName(QStringLiteral("dropDown"));
+    m_button->setArrowType(Qt::DownArrow);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setCursor(Qt::ArrowCursor);
+    m_button->hide();
+    connect(m_button, &QToolButton::clicked, this, &CellEditor::openPickList);
+}
+
+void CellEditor::setPickList(const QStringList &entries) {
+    if (entries == m_entries)
+        return;
+    m_entries = entries;
+    m_button->setVisible(!m_entries.isEmpty());
+    placeButton();
+}
+
+void CellEditor::openPickList() {
+    if (m_entries.isEmpty())
+        return;
+    if (!m_popup) {
+        m_popup = new PickListPopup(this);
+        connect(m_popup, &PickListPopup::chosen, this, &CellEditor::choose);
+    }
+    m_popup->popup(this, m_entries, text());
+}
+
+bool CellEditor::isPickListOpen() const {
+    return m_popup && m_popup->isVisible();
+}
+
+void CellEditor::putNextEntry() {
+    if (m_entries.isEmpty())
+        return;
+    const qsizetype at = m_entries.indexOf(text());
+    choose(m_entries.at((at + 1) % m_entries.size()));
+}
+
+void CellEditor::setPicture(const QIcon &picture, const QString &toolTip) {
+    if (m_picture) {
+        removeAction(m_picture);
+        delete m_picture;
+        m_picture = nullptr;
+    }
+    if (!picture.isNull())
+        m_picture = addAction(picture, QLineEdit::LeadingPosition);
+    setToolTip(toolTip);
+}
+
+void CellEditor::keyPressEvent(QKeyEvent *event) {
+    QLineEdit::keyPressEvent(event);
+    event->accept();
+}
+
+void CellEditor::keyReleaseEvent(QKeyEvent *event) {
+    QLineEdit::keyReleaseEvent(event);
+    event->accept();
+}
+
+void CellEditor::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (m_entries.isEmpty()) {
+        QLineEdit::mouseDoubleClickEvent(event);
+        return;
+    }
+    putNextEntry();
+    event->accept();
+}
+
+void CellEditor::resizeEvent(QResizeEvent *event) {
+    QLineEdit::resizeEvent(event);
+    placeButton();
+}
+
+void CellEditor::choose(const QString &entry) {
+    // Replacing the selection through insert() makes the choice an edit, undoable like typing.
+    selectAll();
+    insert(entry);
+    selectAll();
+}
+
+void CellEditor::placeButton() {
+    const int side = height();
+    m_button->setGeometry(width() - side, 0, side, side);
+    setTextMargins(0, 0, m_button->isVisibleTo(this) ? side : 0, 0);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QIcon>
+#include <QLineEdit>
+#include <QString>
+#include <QStringList>
+
+class PickListPopup;
+class QAction;
+class QToolButton;
+
+// The editor always shown on the grid's current cell: a frameless line edit without a length
+// limit. When its cell offers values it shows a drop-down button (object name "dropDown") that
+// opens them in a PickListPopup. A value chosen from the list, or put in by a double-click,
+// replaces the text as an edit of the user's (textEdited() reports it).
+//
+// Every key press and release is accepted here, so none travels on to the widgets behind it.
+class CellEditor : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit CellEditor(QWidget *parent = nullptr);
+
+    // The values the cell offers; with none the button is hidden.
+    void setPickList(const QStringList &entries);
+    const QStringList &pickList() const { return m_entries; }
+
+    // Opens the list of values, starting at the entry equal to text(). Nothing without values.
+    void openPickList();
+    bool isPickListOpen() const;
+    // Puts in the value after the one equal to text(), the first one after the last or when none
+    // is equal. Nothing without values.
+    void putNextEntry();
+
+    // A small picture before the text, with tooltip; a null icon removes it.
+    void setPicture(const QIcon &picture, const QString &toolTip);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void choose(const QString &entry);
+    void placeButton();
+
+    QStringList m_entries;
+    QToolButton *m_button;
+    PickListPopup *m_popup = nullptr;
+    QAction *m_picture = nullptr;
+};

@@ -1,0 +1,632 @@
+#include "keyvaluegrid.h"
+
+#include "celleditor.h"
+#include "codepage.h"
+#include "gridrows.h"
+#include "keyvaluedelegate.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QWindow>
+
+namespace {
+
+constexpr int kKeyColumnWidth = 144;
+
+QString equalsError() {
+    return QStringLiteral("Key may not contain equals sign (\"=\")");
+}
+
+// The message for the character at index of text, which the code page cannot hold.
+QString unencodableError(const QString &text, qsizetype index) {
+    char32_t code = text.at(index).unicode();
+    qsizetype length = 1;
+    if (text.at(index).isHighSurrogate() && index + 1 < text.size() &&
+        text.at(index + 1).isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(text.at(index), text.at(index + 1));
+        length = 2;
+    }
+    const QString hex =
+        QString::number(uint(code), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    return QStringLiteral("The character \"%1\" (U+%2) cannot be stored: the catalogue's code "
+                          "page has no such character")
+        .arg(text.mid(index, length), hex);
+}
+
+// Where the caret at cursor in text stands once text is mended (GridRows::mendedText).
+int mendedCursor(const QString &text, int cursor) {
+    int removed = 0;
+    for (int i = 0; i < cursor && i < text.size(); ++i) {
+        const char16_t ch = text.at(i).unicode();
+        if (ch == 26 || (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n'))
+            ++removed;
+    }
+    return cursor - removed;
+}
+
+bool isControlFocusReason(Qt::FocusReason reason) {
+    switch (reason) {
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a mouse press on widget gives the focus to it or to one of its parents, as Qt decides.
+bool takesFocusOnClick(QWidget *widget) {
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus))
+            return true;
+        if (w->isWindow())
+            break;
+    }
+    return false;
+}
+
+// The character a key press types: its text, except that Ctrl with a letter gives codes 1 to 26
+// whatever text the platform attaches.
+QChar typedCharacter(const QKeyEvent *event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier) &&
+        event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+        return QChar(event->key() - Qt::Key_A + 1);
+    const QString text = event->text();
+    return text.isEmpty() ? QChar() : text.at(0);
+}
+
+// The caret stands at the start of the text, or the whole text is selected.
+bool atStart(const QLineEdit *editor) {
+    if (editor->hasSelectedText())
+        return editor->selectionStart() == 0 && editor->selectionLength() == editor->text().size();
+    return editor->cursorPosition() == 0;
+}
+
+// The caret stands at the end of the text, or the whole text is selected.
+bool atEnd(const QLineEdit *editor) {
+    if (editor->hasSelectedText())
+        return editor->selectionStart() == 0 && editor->selectionLength() == editor->text().size();
+    return editor->cursorPosition() == editor->text().size();
+}
+
+} // namespace
+
+KeyValueGrid::KeyValueGrid(QWidget *parent)
+    : QTableView(parent)
+    , m_delegate(new KeyValueDelegate(this))
+    , m_editor(new CellEditor(viewport())) {
+    setItemDelegate(m_delegate);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView *header = horizontalHeader();
+    header->setDefaultSectionSize(kKeyColumnWidth);
+    header->setStretchLastSection(true);
+    header->setSectionsClickable(false);
+    header->setSectionsMovable(false);
+    header->setHighlightSections(false);
+
+    m_editor->hide();
+    m_editor->installEventFilter(this);
+    setFocusProxy(m_editor);
+    // The editor follows its column's width as it is dragged.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            &KeyValueGrid::updateEditorGeometries);
+    connect(m_editor, &QLineEdit::textEdited, this, &KeyValueGrid::storeTypedText);
+}
+
+KeyValueGrid::~KeyValueGrid() {
+    if (m_filteringClicks)
+        qApp->removeEventFilter(this);
+}
+
+void KeyValueGrid::setRows(GridRows *rows) {
+    if (rows == m_rows)
+        return;
+    for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_rows = rows;
+    setModel(rows);
+    m_editorRow = m_editorColumn = -1;
+    m_modified = m_typing = m_moving = m_linesChanging = false;
+    if (!rows) {
+        m_editor->hide();
+        m_editor->clear();
+        updateBlock();
+        return;
+    }
+    m_connections = {
+        connect(rows, &GridRows::rowsAboutToChange, this, &KeyValueGrid::linesChanging),
+        connect(rows, &GridRows::rowsChanged, this, &KeyValueGrid::linesChanged),
+        connect(rows, &GridRows::currentCellChanged, this, &KeyValueGrid::currentCellMoved),
+    };
+    syncCurrentIndex();
+    placeEditor(Placement::Moved);
+}
+
+GridRows *KeyValueGrid::rows() const {
+    return m_rows;
+}
+
+void KeyValueGrid::setErrorHandler(std::function<void(const QString &)> handler) {
+    m_errorHandler = std::move(handler);
+}
+
+bool KeyValueGrid::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_editor) {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            if (isGridKey(static_cast<QKeyEvent *>(event))) {
+                event->accept();
+                return true;
+            }
+            break;
+        case QEvent::KeyPress:
+            return handleKeyPress(static_cast<QKeyEvent *>(event));
+        case QEvent::KeyRelease: {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (!key->isAutoRepeat())
+                Q_EMIT keyReleased(key->key(), key->modifiers());
+            break;
+        }
+        case QEvent::FocusIn:
+            focusEntering(static_cast<QFocusEvent *>(event)->reason());
+            break;
+        case QEvent::FocusOut:
+            focusLeaving(static_cast<QFocusEvent *>(event)->reason());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    if (m_filteringClicks && refusesClick(watched, event))
+        return true;
+    return QTableView::eventFilter(watched, event);
+}
+
+void KeyValueGrid::keyPressEvent(QKeyEvent *event) {
+    // The editor holds the focus; a key that reaches the grid itself is the editor's.
+    QCoreApplication::sendEvent(m_editor, event);
+}
+
+void KeyValueGrid::keyReleaseEvent(QKeyEvent *event) {
+    QCoreApplication::sendEvent(m_editor, event);
+}
+
+void KeyValueGrid::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+    if (!m_rows || event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid())
+        moveTo(index.row(), index.column());
+}
+
+void KeyValueGrid::mouseMoveEvent(QMouseEvent *event) {
+    event->accept();
+}
+
+void KeyValueGrid::mouseReleaseEvent(QMouseEvent *event) {
+    event->accept();
+}
+
+void KeyValueGrid::mouseDoubleClickEvent(QMouseEvent *event) {
+    event->accept();
+    if (m_rows && event->button() == Qt::LeftButton &&
+        indexAt(event->position().toPoint()) == currentIndex())
+        m_editor->putNextEntry();
+}
+
+void KeyValueGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
+    QTableView::currentChanged(current, previous);
+    if (m_syncing || m_moving || m_linesChanging || !m_rows || !current.isValid())
+        return;
+    // A move the view made on its own: the rows' current cell follows, and the editor with it.
+    m_rows->setCurrentCell(current.row(), current.column());
+}
+
+void KeyValueGrid::updateEditorGeometries() {
+    QTableView::updateEditorGeometries();
+    if (m_rows && m_editorRow >= 0)
+        m_editor->setGeometry(visualRect(m_rows->index(m_editorRow, m_editorColumn)));
+}
+
+bool KeyValueGrid::handleKeyPress(QKeyEvent *event) {
+    const QChar typed = typedCharacter(event);
+    if (!typed.isNull()) {
+        if (typed == QChar(1) && isBlocked()) {
+            showError(equalsError());
+            return true;
+        }
+        Q_EMIT characterTyped(typed);
+        if (!hasFocus())
+            return true;
+    }
+    if (!m_rows)
+        return false;
+
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool plain = modifiers == Qt::NoModifier;
+    const bool ctrl = modifiers == Qt::ControlModifier;
+    const bool alt = modifiers == Qt::AltModifier;
+    const bool shiftOnly = modifiers == Qt::ShiftModifier;
+    const int row = m_rows->currentRow();
+    const int column = m_rows->currentColumn();
+    const int lastRow = m_rows->rowCount() - 1;
+
+    switch (event->key()) {
+    case Qt::Key_Tab:
+        if (plain || shiftOnly) {
+            nextCell(shiftOnly);
+            return true;
+        }
+        return false;
+    case Qt::Key_Backtab:
+        if (plain || shiftOnly) {
+            nextCell(true);
+            return true;
+        }
+        return false;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const bool up = event->key() == Qt::Key_Up;
+        if (alt)
+            m_editor->openPickList();
+        else if (ctrl)
+            moveTo(up ? 0 : lastRow, column);
+        else if (plain || shiftOnly)
+            moveTo(up ? row - 1 : row + 1, column);
+        else
+            return false;
+        return true;
+    }
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (plain || shiftOnly || ctrl) {
+            moveTo(event->key() == Qt::Key_PageUp ? row - pageRows() : row + pageRows(), column);
+            return true;
+        }
+        return false;
+    // Left, Right, Home and End move to the other cell of the row only from the edge of the
+    // text (or with the whole text selected); otherwise they move the caret.
+    case Qt::Key_Left:
+    case Qt::Key_Home:
+        if (ctrl && event->key() == Qt::Key_Home) {
+            moveTo(0, GridRows::KeyColumn);
+            return true;
+        }
+        if (plain && column != GridRows::KeyColumn && atStart(m_editor)) {
+            moveTo(row, GridRows::KeyColumn);
+            return true;
+        }
+        return false;
+    case Qt::Key_Right:
+    case Qt::Key_End:
+        if (ctrl && event->key() == Qt::Key_End) {
+            moveTo(lastRow, GridRows::ValueColumn);
+            return true;
+        }
+        if (plain && column != GridRows::ValueColumn && atEnd(m_editor)) {
+            moveTo(row, GridRows::ValueColumn);
+            return true;
+        }
+        return false;
+    case Qt::Key_Escape:
+        if (plain) {
+            escape();
+            return true;
+        }
+        return false;
+    case Qt::Key_Delete:
+        if (ctrl) {
+            if (m_rows->hasLines())
+                m_rows->deleteRow(row);
+            return true;
+        }
+        return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter stays in the cell; it selects the whole text, or drops a whole selection.
+        if (plain || modifiers == Qt::KeypadModifier) {
+            if (m_editor->hasSelectedText() && atStart(m_editor))
+                m_editor->deselect();
+            else
+                m_editor->selectAll();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool KeyValueGrid::isGridKey(const QKeyEvent *event) const {
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Delete:
+        return modifiers == Qt::ControlModifier;
+    default:
+        return false;
+    }
+}
+
+void KeyValueGrid::storeTypedText(const QString &typed) {
+    if (!m_rows)
+        return;
+    const QString text = GridRows::mendedText(typed);
+    if (text != typed) {
+        const int cursor = mendedCursor(typed, m_editor->cursorPosition());
+        m_editor->setText(text);
+        m_editor->setCursorPosition(cursor);
+    }
+    const qsizetype unencodable = CodePage::firstUnencodable(text);
+    if (unencodable >= 0) {
+        const int cursor = m_editor->cursorPosition() - int(text.size() - m_acceptedText.size());
+        m_editor->setText(m_acceptedText);
+        m_editor->setCursorPosition(qMax(0, cursor));
+        showError(unencodableError(text, unencodable));
+        return;
+    }
+    m_acceptedText = text;
+    m_modified = true;
+    if (m_editorColumn == GridRows::KeyColumn && text.contains(QLatin1Char('='))) {
+        updateBlock();
+        showError(equalsError());
+        return;
+    }
+    updateBlock();
+    storeEditorText(text);
+}
+
+void KeyValueGrid::storeEditorText(const QString &text) {
+    const int row = m_rows->currentRow();
+    {
+        const QScopedValueRollback typing(m_typing, true);
+        m_rows->setData(m_rows->index(row, m_rows->currentColumn()), text);
+    }
+    m_editorLine = row < m_rows->lineCount() ? m_rows->lines().at(row) : QByteArray();
+}
+
+void KeyValueGrid::escape() {
+    if (m_modified) {
+        m_editor->setText(m_placedText);
+        m_editor->selectAll();
+        m_acceptedText = m_placedText;
+        m_modified = false;
+        updateBlock();
+        storeEditorText(m_placedText);
+        return;
+    }
+    const int row = m_rows->currentRow();
+    if (m_rows->hasLines() && m_rows->isEmptyRow(row))
+        m_rows->deleteRow(row);
+}
+
+void KeyValueGrid::moveTo(int row, int column) {
+    if (!m_rows)
+        return;
+    row = qBound(0, row, m_rows->rowCount() - 1);
+    const int fromRow = m_rows->currentRow();
+    if (row == fromRow && column == m_rows->currentColumn())
+        return;
+    if (isBlocked()) {
+        showError(equalsError());
+        return;
+    }
+    {
+        const QScopedValueRollback moving(m_moving, true);
+        if (row != fromRow && m_rows->hasLines() && m_rows->isEmptyRow(fromRow)) {
+            m_rows->deleteRow(fromRow);
+            if (row > fromRow)
+                --row;
+        } else if (m_modified) {
+            reportCellLeft();
+        }
+        m_rows->setCurrentCell(qBound(0, row, m_rows->rowCount() - 1), column);
+    }
+    syncCurrentIndex();
+    placeEditor(Placement::Moved);
+}
+
+void KeyValueGrid::nextCell(bool backwards) {
+    const int last = m_rows->rowCount() - 1;
+    int row = m_rows->currentRow();
+    int column = m_rows->currentColumn();
+    if (!backwards) {
+        if (column == GridRows::KeyColumn) {
+            column = GridRows::ValueColumn;
+        } else {
+            column = GridRows::KeyColumn;
+            row = row < last ? row + 1 : 0;
+        }
+    } else {
+        if (column == GridRows::ValueColumn) {
+            column = GridRows::KeyColumn;
+        } else {
+            column = GridRows::ValueColumn;
+            row = row > 0 ? row - 1 : last;
+        }
+    }
+    moveTo(row, column);
+}
+
+void KeyValueGrid::reportCellLeft() {
+    m_modified = false;
+    const int row = m_rows->currentRow();
+    Q_EMIT OnValidate(m_rows->currentColumn(), row, m_rows->key(row), m_rows->value(row));
+}
+
+void KeyValueGrid::focusEntering(Qt::FocusReason reason) {
+    // The only widget of the grid that takes the focus is the editor, so focus it gets for a
+    // control's reason comes from outside the grid. While a key shows "=" it keeps its text.
+    if (!m_rows || !isControlFocusReason(reason) || isBlocked())
+        return;
+    placeEditor(Placement::Moved);
+}
+
+void KeyValueGrid::focusLeaving(Qt::FocusReason reason) {
+    if (!m_rows || !isControlFocusReason(reason))
+        return;
+    QWidget *to = QApplication::focusWidget();
+    if (!to || to == this || to->window() != window() || isAncestorOf(to))
+        return;
+    if (isBlocked()) {
+        // A click that got this far is refused with the error when its press arrives.
+        if (reason != Qt::MouseFocusReason)
+            showError(equalsError());
+        m_editor->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (m_modified)
+        reportCellLeft();
+}
+
+bool KeyValueGrid::refusesClick(QObject *watched, QEvent *event) {
+    // Accepted, so that the press does not travel on to the parents either.
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_refusedPress) {
+        m_refusedPress = nullptr;
+        event->accept();
+        return true;
+    }
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+        return false;
+    // A press reaches the window before the widget under it, and the widget is given the focus
+    // before it sees the press: refusing it at the window keeps the focus where it is.
+    QWidget *target = nullptr;
+    if (watched->isWidgetType()) {
+        target = static_cast<QWidget *>(watched);
+    } else if (watched == window()->windowHandle()) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        target = window()->childAt(at);
+        if (!target)
+            target = window();
+    }
+    if (!target || target == this || target->window() != window() || isAncestorOf(target) ||
+        !takesFocusOnClick(target))
+        return false;
+    m_refusedPress = watched; // its release goes too
+    event->accept();
+    showError(equalsError());
+    return true;
+}
+
+void KeyValueGrid::linesChanging() {
+    m_linesChanging = true;
+    Q_EMIT OnStringsChanging();
+}
+
+void KeyValueGrid::linesChanged() {
+    m_linesChanging = false;
+    if (m_typing || m_moving)
+        return;
+    syncCurrentIndex();
+    placeEditor(Placement::Refreshed);
+}
+
+void KeyValueGrid::currentCellMoved() {
+    if (m_linesChanging || m_moving)
+        return;
+    syncCurrentIndex();
+    placeEditor(Placement::Moved);
+}
+
+void KeyValueGrid::syncCurrentIndex() {
+    const QModelIndex index = m_rows->index(m_rows->currentRow(), m_rows->currentColumn());
+    if (index == currentIndex())
+        return;
+    const QScopedValueRollback syncing(m_syncing, true);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+void KeyValueGrid::placeEditor(Placement placement) {
+    const int row = m_rows->currentRow();
+    const int column = m_rows->currentColumn();
+    const QModelIndex index = m_rows->index(row, column);
+    const QByteArray line = row < m_rows->lineCount() ? m_rows->lines().at(row) : QByteArray();
+    const bool keep = placement == Placement::Refreshed && row == m_editorRow &&
+                      column == m_editorColumn && line == m_editorLine;
+    m_editorRow = row;
+    m_editorColumn = column;
+    m_editorLine = line;
+    if (!keep) {
+        const QString text = index.data(Qt::EditRole).toString();
+        if (m_editor->text() != text)
+            m_editor->setText(text);
+        m_editor->selectAll();
+        m_placedText = text;
+        m_acceptedText = text;
+        m_modified = false;
+    }
+    m_editor->setGeometry(visualRect(index));
+    m_editor->show();
+
+    QStringList entries;
+    const QByteArray key = m_rows->key(row);
+    if (column == GridRows::ValueColumn && !key.isEmpty()) {
+        QList<QByteArray> values;
+        Q_EMIT OnGetPickList(key, values);
+        for (const QByteArray &value : std::as_const(values))
+            entries.append(CodePage::toUnicode(value));
+    }
+    m_editor->setPickList(entries);
+    const IconPreviewCache::Preview *picture = m_delegate->preview(index);
+    m_editor->setPicture(picture ? picture->thumbnail : QIcon(),
+                         picture ? picture->toolTip : QString());
+    updateBlock();
+}
+
+bool KeyValueGrid::isBlocked() const {
+    return m_rows && m_editorColumn == GridRows::KeyColumn &&
+           m_editor->text().contains(QLatin1Char('='));
+}
+
+void KeyValueGrid::updateBlock() {
+    const bool blocked = isBlocked();
+    if (blocked == m_filteringClicks)
+        return;
+    m_filteringClicks = blocked;
+    if (blocked)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+void KeyValueGrid::showError(const QString &text) {
+    if (m_errorHandler)
+        m_errorHandler(text);
+    else
+        QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), text);
+}
+
+int KeyValueGrid::pageRows() const {
+    const int height = qMax(1, rowHeight(0));
+    return qMax(1, viewport()->height() / height);
+}

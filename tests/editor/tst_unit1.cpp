@@ -1,0 +1,448 @@
+#include "editingworkflow.h"
+#include "gridrows.h"
+#include "keyvaluegrid.h"
+#include "messageboxes.h"
+#include "scriptedprompter.h"
+#include "unit1.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+class FixedClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2005, 1, 1), QTime(12, 0)); }
+};
+
+// Runs action on the next modal box that comes up, once it is showing.
+void onNextModal(std::function<void(QWidget *)> action) {
+    QTimer::singleShot(0, [action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) {
+            onNextModal(action);
+            return;
+        }
+        action(modal);
+    });
+}
+
+} // namespace
+
+class TestUnit1 : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    FixedClock m_clock;
+
+    struct Window {
+        ScriptedPrompter prompter;
+        QStringList errors;
+        std::unique_ptr<TForm1> form;
+    };
+
+    std::unique_ptr<Window> makeWindow(const QString &languageFile = QString()) {
+        auto w = std::make_unique<Window>();
+        TForm1::Seams seams;
+        seams.prompter = &w->prompter;
+        seams.showError = [errors = &w->errors](const QString &text) { errors->append(text); };
+        seams.clock = &m_clock;
+        seams.languageFilePath = languageFile.isEmpty()
+                                     ? QStringLiteral(VANDREL_TEST_DATA "/window/types.lng")
+                                     : languageFile;
+        w->form = std::make_unique<TForm1>(seams);
+        w->form->show();
+        w->form->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(w->form.get())); }();
+        return w;
+    }
+
+    QString writeFile(const QString &name, const QByteArray &bytes) {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+
+    static QStringList logLines(TForm1 &form) {
+        QStringList out;
+        QAbstractItemModel *model = form.debug->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->index(r, 0).data().toString();
+        return out;
+    }
+
+    static QStringList listNames(TForm1 &form) {
+        QStringList out;
+        QAbstractItemModel *model = form.list->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->index(r, 0).data().toString();
+        return out;
+    }
+
+    void loadCatalogue(Window &w, const QByteArray &bytes) {
+        w.prompter.openChoices << writeFile(QStringLiteral("load.txt"), bytes);
+        w.form->Load1->trigger();
+    }
+
+    static void clickListRow(TForm1 &form, int row) {
+        const QRect rect = form.list->visualRect(form.list->model()->index(row, 0));
+        QTest::mouseClick(form.list->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+private Q_SLOTS:
+    void captionAndControls() {
+        auto w = makeWindow();
+        TForm1 &form = *w->form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("Vandrel Pellisk v0.2"));
+        QCOMPARE(form.objectName(), QStringLiteral("Form1"));
+
+        // The toolbars' buttons, in order, with their captions.
+        const auto captions = [](QWidget *bar) {
+            QStringList out;
+            for (QObject *child : bar->children()) {
+                if (auto *b = qobject_cast<QToolButton *>(child);
+                    b && !b->text().isEmpty() && b->objectName().size())
+                    out << b->objectName() + QLatin1Char('=') + b->text();
+            }
+            return out;
+        };
+        QCOMPARE(captions(form.ToolBar1),
+                 (QStringList{u"ToolButton6=New"_qs, u"ToolButton7=Delete"_qs,
+                              u"ToolButton8=Valitate all"_qs}));
+        QCOMPARE(
+            captions(form.ToolBar2),
+            (QStringList{u"button4=Save item"_qs, u"button5=Validate"_qs, u"button1=Add key"_qs}));
+        QVERIFY(form.button4->isEnabled());
+
+        QStringList keys;
+        for (int i = 0; i < form.ComboBox1->count(); ++i)
+            keys << form.ComboBox1->itemText(i);
+        QCOMPARE(keys, TForm1::knownKeys());
+        QCOMPARE(keys.size(), 13);
+        QCOMPARE(keys.at(9), QStringLiteral("<BASE64-ICON>"));
+        QCOMPARE(form.ComboBox1->currentIndex(), -1);
+        QCOMPARE(form.ComboBox1->currentText(), QString());
+
+        // Not tab stops.
+        for (QWidget *w : {static_cast<QWidget *>(form.list), static_cast<QWidget *>(form.debug),
+                           static_cast<QWidget *>(form.ComboBox1)})
+            QVERIFY2(!(w->focusPolicy() & Qt::TabFocus), qPrintable(w->objectName()));
+
+        // The menu: no shortcuts, no access letters.
+        QCOMPARE(form.menuBar()->actions().size(), 1);
+        QCOMPARE(form.File1->title(), QStringLiteral("File"));
+        QStringList entries;
+        for (QAction *a : form.File1->actions()) {
+            entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            QVERIFY(a->shortcut().isEmpty());
+        }
+        QCOMPARE(entries, (QStringList{u"New"_qs, u"Load"_qs, u"Save"_qs, u"-"_qs, u"Quit"_qs}));
+
+        // The dialogs.
+        for (QFileDialog *d : {form.OpenDialog1, form.SaveDialog1}) {
+            QCOMPARE(d->nameFilters(),
+                     (QStringList{u"DEU files (*.txt *.deu)"_qs, u"All files (*)"_qs}));
+            QCOMPARE(d->defaultSuffix(), QStringLiteral("txt"));
+        }
+        QCOMPARE(form.OpenDialog1->fileMode(), QFileDialog::AnyFile);
+        QVERIFY(form.SaveDialog1->testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(form.openpng->nameFilters(), QStringList{u"PNG Files (*.png)"_qs});
+        QCOMPARE(form.openpng->defaultSuffix(), QStringLiteral("png"));
+    }
+
+    void startsWithTheGridFocusedOnTheFirstValueCell() {
+        auto w = makeWindow();
+        QTRY_VERIFY(w->form->itemedit->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == w->form->itemedit);
+        QCOMPARE(w->form->workflow().rows().currentRow(), 0);
+        QCOMPARE(w->form->workflow().rows().currentColumn(), int(GridRows::ValueColumn));
+    }
+
+    void toolbarOneWrapsWhenNarrow() {
+        auto w = makeWindow();
+        TForm1 &form = *w->form;
+        const int oneRow = form.ToolBar1->height();
+        form.Splitter1->setSizes({90, 700});
+        QTRY_VERIFY(form.ToolBar1->height() > oneRow);
+        QVERIFY(form.ToolButton8->y() > form.ToolButton6->y());
+    }
+
+    // Each handler reaches its command.
+    void handlersRunTheirCommands() {
+        auto w = makeWindow();
+        TForm1 &form = *w->form;
+        loadCatalogue(*w, "NAZEV: Mail\r\nTYP: Server\r\n\r\nNAZEV: Web\r\nTYP: Web\r\n\r\n");
+        QCOMPARE(listNames(form), (QStringList{u"Mail"_qs, u"Web"_qs}));
+
+        // A click in the list selects the item into the grid.
+        clickListRow(form, 1);
+        QCOMPARE(form.workflow().lastItemIndex(), 1);
+        QCOMPARE(form.workflow().rows().lines(), (QList<QByteArray>{"NAZEV=Web", "TYP=Web"}));
+
+        // Validate and Save item.
+        QTest::mouseClick(form.button5, Qt::LeftButton);
+        QCOMPARE(logLines(form).last(), QStringLiteral("  Check OK"));
+        QTest::mouseClick(form.button4, Qt::LeftButton);
+        QCOMPARE(logLines(form).last(), QStringLiteral("Update OK"));
+
+        // Valitate all.
+        QTest::mouseClick(form.ToolButton8, Qt::LeftButton);
+        QCOMPARE(logLines(form),
+                 (QStringList{u"== Mail"_qs, u"  Check OK"_qs, u"== Web"_qs, u"  Check OK"_qs}));
+
+        // New, then Delete of the selected item.
+        QTest::mouseClick(form.ToolButton6, Qt::LeftButton);
+        QCOMPARE(form.workflow().rows().lineCount(), 8);
+        QCOMPARE(form.workflow().listSelection(), -1);
+        QVERIFY(form.list->selectionModel()->selectedIndexes().isEmpty());
+        clickListRow(form, 0); // New left nothing unsaved: no question
+        w->prompter.answers << Prompter::Answer::Yes;
+        QTest::mouseClick(form.ToolButton7, Qt::LeftButton);
+        QCOMPARE(w->prompter.questions.last(), QStringLiteral("Delete \"Mail\" ?"));
+        QCOMPARE(listNames(form), QStringList{u"Web"_qs});
+
+        // File > Save, then File > New.
+        const QString out = m_dir.filePath(QStringLiteral("saved.txt"));
+        w->prompter.saveChoices << out;
+        form.Save1->trigger();
+        QFile saved(out);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("NAZEV:Web\r\nTYP:Web\r\n\r\n"));
+        form.New1->trigger();
+        QCOMPARE(listNames(form), QStringList{});
+        QVERIFY(w->errors.isEmpty());
+    }
+
+    void disabledSaveItemCannotBePressed() {
+        auto w = makeWindow();
+        TForm1 &form = *w->form;
+        loadCatalogue(*w, "NAZEV: Mail\r\n\r\n");
+        clickListRow(form, 0);
+        QTest::mouseClick(form.button5, Qt::LeftButton); // no TYP: fails
+        QVERIFY(!form.button4->isEnabled());
+        const qsizetype lines = form.workflow().log().count();
+        QTest::mouseClick(form.button4, Qt::LeftButton);
+        QCOMPARE(form.workflow().log().count(), lines);
+    }
+
+    void ctrlAOpensTheKeyChooserAndEnterAddsTheKey() {
+        auto w = makeWindow();
+        TForm1 &form = *w->form;
+        QTest::mouseClick(form.ToolButton6, Qt::LeftButton); // New: eight rows
+        form.itemedit->setFocus();
+        QTRY_VERIFY(form.itemedit->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == form.itemedit);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTRY_VERIFY(form.ComboBox1->view()->isVisible());
+        QCOMPARE(QApplication::focusWidget() == form.ComboBox1 ||
+                     form.ComboBox1->isAncestorOf(QApplication::focusWidget()) ||
+                     form.ComboBox1->view()->isAncestorOf(QApplication::focusWidget()) ||
+                     QApplication::focusWidget() == form.ComboBox1->view(),
+                 true);
+        // Down to KONTAKT (the 11th entry) in the open list, then Enter.
+        QAbstractItemView *view = form.ComboBox1->view();
+        view->setCurrentIndex(view->model()->index(10, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("KONTAKT"));
+        QCOMPARE(form.workflow().rows().lines().last(), QByteArray("KONTAKT="));
+        QCOMPARE(QApplication::focusWidget(), form.ComboBox1);
+
+        // Enter again with the list closed adds another row with the same key.
+        QTest::keyClick(form.ComboBox1, Qt::Key_Return);
+        QCOMPARE(form.workflow().rows().lineCount(), 10);
+        QCOMPARE(form.workflow().rows().lines().last(), QByteArray("KONTAKT="));
+    }
+
+    void insertReleasedAppendsAnEmptyRow() {
+        auto w = makeWindow();
+        TForm1 &form = *w->form;
+        form.itemedit->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget() != nullptr);
+        // An empty grid: nothing.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        QCOMPARE(form.workflow().rows().lineCount(), 0);
+        QTest::mouseClick(form.ToolButton6, Qt::LeftButton);
+        form.itemedit->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(form.workflow().rows().lineCount(), 9);
+        QCOMPARE(form.workflow().rows().lines().last(), QByteArray());
+    }
+
+    void closeAsksEveryTime_data() {
+        QTest::addColumn<Prompter::Answer>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Yes") << Prompter::Answer::Yes << true;
+        QTest::newRow("No") << Prompter::Answer::No << false;
+        QTest::newRow("box closed") << Prompter::Answer::Closed << false;
+    }
+
+    void closeAsksEveryTime() {
+        QFETCH(Prompter::Answer, answer);
+        QFETCH(bool, closes);
+        for (const bool byMenu : {false, true}) {
+            auto w = makeWindow();
+            w->prompter.answers << answer;
+            if (byMenu)
+                w->form->Quit1->trigger();
+            else
+                w->form->close();
+            QCOMPARE(w->prompter.questions, QStringList{u"Quit? Unsaved data will be LOST!"_qs});
+            QCOMPARE(w->form->isVisible(), !closes);
+        }
+    }
+
+    void errorsAreShownAndTheProgramGoesOn() {
+        auto w = makeWindow();
+        TForm1 &form = *w->form;
+        w->prompter.openChoices << m_dir.filePath(QStringLiteral("missing.txt"));
+        form.Load1->trigger();
+        QCOMPARE(w->errors, QStringList{u"File not found."_qs});
+        // The window still works.
+        QTest::mouseClick(form.ToolButton6, Qt::LeftButton);
+        QCOMPARE(form.workflow().rows().lineCount(), 8);
+    }
+
+    void errorText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << u"File not found"_qs << u"File not found."_qs;
+        QTest::newRow("digit") << u"I/O error 28"_qs << u"I/O error 28."_qs;
+        QTest::newRow("full stop") << u"Done."_qs << u"Done."_qs;
+        QTest::newRow("closing parenthesis") << u"Key may not contain equals sign (\"=\")"_qs
+                                             << u"Key may not contain equals sign (\"=\")"_qs;
+        QTest::newRow("exclamation mark") << u"Stop!"_qs << u"Stop!"_qs;
+        QTest::newRow("slash sorts after the full stop") << u"a/"_qs << u"a/."_qs;
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void errorText() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(MessageBoxes::errorText(text), shown);
+    }
+
+    void unreadableLanguageFileIsReportedAndTheWindowComesUp() {
+        // A folder in the file's place opens but cannot be read, whoever runs the test.
+        const QString folder = m_dir.filePath(QStringLiteral("vandrel.lng"));
+        QDir().mkpath(folder);
+        auto w = makeWindow(folder);
+        QCOMPARE(w->errors.size(), 1);
+        QVERIFY2(w->errors.first().startsWith(QStringLiteral("Cannot open file \"")),
+                 qPrintable(w->errors.first()));
+        QVERIFY(w->form->isVisible());
+        QVERIFY(w->form->languageFile().isEmpty());
+    }
+
+    void typePickListComesFromTheLanguageFile() {
+        auto w = makeWindow();
+        QList<QByteArray> values;
+        Q_EMIT w->form->itemedit->OnGetPickList("TYP", values);
+        QCOMPARE(values, (QList<QByteArray>{"Server", "Mail"}));
+        values.clear();
+        Q_EMIT w->form->itemedit->OnGetPickList("typ", values);
+        QVERIFY(values.isEmpty());
+    }
+
+    void questionBox_data() {
+        QTest::addColumn<int>("how"); // 0 Enter, 1 Escape, 2 close, 3 click No, 4 Alt+Y
+        QTest::addColumn<Prompter::Answer>("answer");
+        QTest::newRow("Enter") << 0 << Prompter::Answer::Yes;
+        QTest::newRow("Escape") << 1 << Prompter::Answer::No;
+        QTest::newRow("closed") << 2 << Prompter::Answer::Closed;
+        QTest::newRow("click No") << 3 << Prompter::Answer::No;
+        QTest::newRow("Alt+Y") << 4 << Prompter::Answer::Yes;
+    }
+
+    void questionBox() {
+        QFETCH(int, how);
+        QFETCH(Prompter::Answer, answer);
+        QString caption;
+        QStringList buttons;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString text;
+        onNextModal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return;
+            caption = box->windowTitle();
+            icon = box->icon();
+            text = box->text();
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text();
+            box->activateWindow();
+            if (!QTest::qWaitForWindowActive(box)) {
+                box->close(); // not answered: the comparison below fails
+                return;
+            }
+            switch (how) {
+            case 0:
+                QTest::keyClick(box, Qt::Key_Return);
+                break;
+            case 1:
+                QTest::keyClick(box, Qt::Key_Escape);
+                break;
+            case 2:
+                box->close();
+                break;
+            case 3:
+                box->buttons().at(1)->click();
+                break;
+            case 4:
+                QTest::keyClick(box, Qt::Key_Y, Qt::AltModifier);
+                break;
+            }
+        });
+        const Prompter::Answer got = MessageBoxes::ask(nullptr, QStringLiteral("Save changes ?"));
+        QCOMPARE(got, answer);
+        QCOMPARE(caption, QStringLiteral("Confirm"));
+        QCOMPARE(icon, QMessageBox::Question);
+        QCOMPARE(text, QStringLiteral("Save changes ?"));
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{u"&No"_qs, u"&Yes"_qs}));
+    }
+
+    void errorBox() {
+        QString caption;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        int buttonCount = 0;
+        onNextModal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return;
+            caption = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttonCount = int(box->buttons().size());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        MessageBoxes::showError(nullptr, QStringLiteral("File not found"));
+        QCOMPARE(caption, QStringLiteral("Dorvath"));
+        QCOMPARE(text, QStringLiteral("File not found."));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(buttonCount, 1);
+    }
+};
+
+QTEST_MAIN(TestUnit1)
+#include "tst_unit1.moc"

@@ -14,7 +14,10 @@ for _ in $(seq "$runs"); do
   start=$(date +%s%N)
   "$program" &
   pid=$!
-  xdotool search --sync --onlyvisible --name '^Vandrel Pellisk v0\.2$' >/dev/null
+  # A tight poll: xdotool's own --sync waits in steps of half a second.
+  until xdotool search --onlyvisible --name '^Vandrel Pellisk v0\.2$' >/dev/null 2>&1; do
+    sleep 0.005
+  done
   end=$(date +%s%N)
   times+=($(( (end - start) / 1000000 )))
   kill "$pid"; wait "$pid" 2>/dev/null || true

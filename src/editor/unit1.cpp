@@ -114,7 +114,6 @@ TForm1::TForm1(const Seams &seams, QWidget *parent)
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     createControls();
     createMenu();
-    createDialogs();
     connectHandlers();
 
     // Size of the area below the menu bar, and the opening position, kept on the screen.
@@ -265,15 +264,30 @@ void TForm1::createMenu() {
     Quit1->setObjectName(QStringLiteral("Quit1"));
 }
 
-void TForm1::createDialogs() {
-    OpenDialog1 = catalogueDialog(this, QStringLiteral("OpenDialog1"), QFileDialog::AcceptOpen);
-    SaveDialog1 = catalogueDialog(this, QStringLiteral("SaveDialog1"), QFileDialog::AcceptSave);
-    openpng = new QFileDialog(this);
-    openpng->setObjectName(QStringLiteral("openpng"));
-    openpng->setAcceptMode(QFileDialog::AcceptOpen);
-    openpng->setFileMode(QFileDialog::AnyFile);
-    openpng->setNameFilter(QStringLiteral("PNG Files (*.png)"));
-    openpng->setDefaultSuffix(QStringLiteral("png"));
+QFileDialog *TForm1::OpenDialog1() {
+    if (!m_openDialog)
+        m_openDialog =
+            catalogueDialog(this, QStringLiteral("OpenDialog1"), QFileDialog::AcceptOpen);
+    return m_openDialog;
+}
+
+QFileDialog *TForm1::SaveDialog1() {
+    if (!m_saveDialog)
+        m_saveDialog =
+            catalogueDialog(this, QStringLiteral("SaveDialog1"), QFileDialog::AcceptSave);
+    return m_saveDialog;
+}
+
+QFileDialog *TForm1::openpng() {
+    if (!m_pngDialog) {
+        m_pngDialog = new QFileDialog(this);
+        m_pngDialog->setObjectName(QStringLiteral("openpng"));
+        m_pngDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        m_pngDialog->setFileMode(QFileDialog::AnyFile);
+        m_pngDialog->setNameFilter(QStringLiteral("PNG Files (*.png)"));
+        m_pngDialog->setDefaultSuffix(QStringLiteral("png"));
+    }
+    return m_pngDialog;
 }
 
 void TForm1::connectHandlers() {
@@ -370,15 +384,15 @@ Prompter::Answer TForm1::ask(const QString &question) {
 }
 
 std::optional<QString> TForm1::chooseOpenFile(const QString &startName) {
-    return runDialog(OpenDialog1, startName);
+    return runDialog(OpenDialog1(), startName);
 }
 
 std::optional<QString> TForm1::chooseSaveFile(const QString &startName) {
-    return runDialog(SaveDialog1, startName);
+    return runDialog(SaveDialog1(), startName);
 }
 
 std::optional<QString> TForm1::choosePng() {
-    return runDialog(openpng, QString());
+    return runDialog(openpng(), QString());
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {

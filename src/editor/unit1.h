@@ -74,9 +74,10 @@ public:
     QToolButton *button1 = nullptr; // "Add key"
     KeyValueGrid *itemedit = nullptr;
     QListView *debug = nullptr;
-    QFileDialog *OpenDialog1 = nullptr;
-    QFileDialog *SaveDialog1 = nullptr;
-    QFileDialog *openpng = nullptr;
+    // The file dialogs, made on first use: a file dialog reads its folder as soon as it exists.
+    QFileDialog *OpenDialog1();
+    QFileDialog *SaveDialog1();
+    QFileDialog *openpng();
 
     // The 13 entries of the key chooser, in order.
     static QStringList knownKeys();
@@ -89,7 +90,6 @@ protected:
 private:
     void createControls();
     void createMenu();
-    void createDialogs();
     void connectHandlers();
 
     // Runs a handler; an error it raises is shown in the error box and the program goes on.
@@ -125,4 +125,7 @@ private:
     LanguageFile m_languageFile;
     bool m_inCommand = false;
     bool m_shownOnce = false;
+    QFileDialog *m_openDialog = nullptr;
+    QFileDialog *m_saveDialog = nullptr;
+    QFileDialog *m_pngDialog = nullptr;
 };

@@ -158,15 +158,15 @@ private Q_SLOTS:
         QCOMPARE(entries, (QStringList{u"New"_qs, u"Load"_qs, u"Save"_qs, u"-"_qs, u"Quit"_qs}));
 
         // The dialogs.
-        for (QFileDialog *d : {form.OpenDialog1, form.SaveDialog1}) {
+        for (QFileDialog *d : {form.OpenDialog1(), form.SaveDialog1()}) {
             QCOMPARE(d->nameFilters(),
                      (QStringList{u"DEU files (*.txt *.deu)"_qs, u"All files (*)"_qs}));
             QCOMPARE(d->defaultSuffix(), QStringLiteral("txt"));
         }
-        QCOMPARE(form.OpenDialog1->fileMode(), QFileDialog::AnyFile);
-        QVERIFY(form.SaveDialog1->testOption(QFileDialog::DontConfirmOverwrite));
-        QCOMPARE(form.openpng->nameFilters(), QStringList{u"PNG Files (*.png)"_qs});
-        QCOMPARE(form.openpng->defaultSuffix(), QStringLiteral("png"));
+        QCOMPARE(form.OpenDialog1()->fileMode(), QFileDialog::AnyFile);
+        QVERIFY(form.SaveDialog1()->testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(form.openpng()->nameFilters(), QStringList{u"PNG Files (*.png)"_qs});
+        QCOMPARE(form.openpng()->defaultSuffix(), QStringLiteral("png"));
     }
 
     void startsWithTheGridFocusedOnTheFirstValueCell() {

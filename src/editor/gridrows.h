@@ -29,9 +29,10 @@ public:
 
     explicit GridRows(QObject *parent = nullptr);
 
-    // Qt::DisplayRole gives at most DisplayLength characters of a cell, then "…", so that
-    // showing a very long value (an icon) costs little; Qt::EditRole gives the whole text.
-    static constexpr qsizetype DisplayLength = 4096;
+    // Qt::DisplayRole gives at most DisplayLength characters of a cell (more than the widest
+    // screen shows), then "…", so that showing a very long value (an icon) costs little: a view
+    // lays out the whole text it is given to elide it. Qt::EditRole gives the whole text.
+    static constexpr qsizetype DisplayLength = 1024;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -239,6 +239,11 @@ void KeyValueGrid::currentChanged(const QModelIndex &current, const QModelIndex 
     m_rows->setCurrentCell(current.row(), current.column());
 }
 
+void KeyValueGrid::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    updateEditorGeometries();
+}
+
 void KeyValueGrid::updateEditorGeometries() {
     QTableView::updateEditorGeometries();
     if (m_rows && m_editorRow >= 0)
@@ -577,9 +582,9 @@ void KeyValueGrid::placeEditor(Placement placement) {
     m_editorColumn = column;
     m_editorLine = line;
     if (!keep) {
+        // setText() also forgets the undo steps of the cell left.
         const QString text = index.data(Qt::EditRole).toString();
-        if (m_editor->text() != text)
-            m_editor->setText(text);
+        m_editor->setText(text);
         m_editor->selectAll();
         m_placedText = text;
         m_acceptedText = text;

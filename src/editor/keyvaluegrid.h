@@ -14,14 +14,16 @@ class GridRows;
 class KeyValueDelegate;
 
 // The key/value grid: the lines of a GridRows model in two columns, key and value, with an editor
-// (CellEditor) always shown on the current cell, which is the model's current cell. Every typed
-// change goes into its line at once. A key may not take "=": while the editor shows one in a key
-// cell, the grid refuses every move and every attempt to give the focus to another control of
-// its window, with the error; deleting the "=" or Escape ends it.
+// (CellEditor) always shown on the current cell, which is the model's current cell; the grid's
+// focus is the editor's. Every typed change goes into its line at once. A key may not take "=":
+// while the editor shows one in a key cell, the grid refuses every move and every attempt to give
+// the focus to another control of its window (a key, or a press on a control that would take
+// the focus), with the error; deleting the "=" or Escape ends it.
 //
 // The editor is placed on a cell, taking its stored text, when the current cell moves, when the
-// focus comes back from another control, and after every change of the lines not made by typing
-// (which keeps what the user typed when it left the current cell's line as it was).
+// focus comes back from another control, and after every change of the lines not made by typing.
+// A change that leaves the current cell's line as it was keeps the editor's text, the text Escape
+// goes back to, and whether the user changed it.
 class KeyValueGrid : public QTableView {
     Q_OBJECT
 
@@ -66,6 +68,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void scrollContentsBy(int dx, int dy) override;
     void updateEditorGeometries() override;
 
 private:

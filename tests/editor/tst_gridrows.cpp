@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <functional>
+#include <tuple>
 
 using Lines = QList<QByteArray>;
 using Operation = std::function<void(GridRows &)>;
@@ -18,6 +19,8 @@ struct Fixture {
     GridRows rows;
     QAbstractItemModelTester tester{&rows, QAbstractItemModelTester::FailureReportingMode::QtTest};
     QList<Lines> reports;
+    // The lines and the current cell at each rowsChanged().
+    QList<std::tuple<Lines, int, int>> completions;
     QList<QPair<QModelIndex, QModelIndex>> changedRanges;
 
     Fixture(const Lines &lines, int currentRow = 0, int currentColumn = GridRows::ValueColumn) {
@@ -26,6 +29,9 @@ struct Fixture {
         rows.setCurrentCell(currentRow, currentColumn);
         QObject::connect(&rows, &GridRows::rowsAboutToChange, &rows,
                          [this] { reports.append(rows.lines()); });
+        QObject::connect(&rows, &GridRows::rowsChanged, &rows, [this] {
+            completions.append({rows.lines(), rows.currentRow(), rows.currentColumn()});
+        });
         QObject::connect(&rows, &GridRows::dataChanged, &rows,
                          [this](const QModelIndex &from, const QModelIndex &to) {
                              changedRanges.append({from, to});
@@ -78,6 +84,7 @@ private Q_SLOTS:
     void typedChange_data();
     void typedChange();
     void emptyGridShowsOneBlankRow();
+    void longTextIsShownCutShort();
     void setCurrentCellIgnoresCellsOutsideTheTable();
 };
 
@@ -192,6 +199,10 @@ void TestGridRows::operations() {
         QCOMPARE(f.reports.first(), lines); // reported before the change
     QCOMPARE(f.rows.currentRow(), expectedRow);
     QCOMPARE(f.rows.currentColumn(), expectedColumn);
+    // Each change is followed by its completion, which sees the current cell already moved.
+    QCOMPARE(f.completions.size(), reportCount);
+    if (reportCount > 0)
+        QCOMPARE(f.completions.last(), std::make_tuple(expected, expectedRow, expectedColumn));
     const bool cellMoved = expectedRow != currentRow || expectedColumn != currentColumn;
     QCOMPARE(moved.size(), cellMoved ? 1 : 0);
     f.verifyChangesAnnounced(before);
@@ -233,6 +244,21 @@ void TestGridRows::typedChange_data() {
         << Lines{} << 0 << value << QStringLiteral("v") << true << Lines{"=v"} << 1;
     QTest::newRow("nothing into the blank row")
         << Lines{} << 0 << value << QString() << true << Lines{} << 0;
+    QTest::newRow("line breaks become spaces")
+        << mail << 1 << value << QStringLiteral("a\r\nb\nc\rd\n\re") << true
+        << Lines{"TYP=Server", "NAZEV=a b c d  e"} << 1;
+    QTest::newRow("code 26 is dropped") << mail << 1 << value
+                                        << QStringLiteral("\x1a"
+                                                          "a\x1a"
+                                                          "b")
+                                        << true << Lines{"TYP=Server", "NAZEV=ab"} << 1;
+    QTest::newRow("line break in a key") << mail << 1 << key << QStringLiteral("NA\r\nZEV") << true
+                                         << Lines{"TYP=Server", "NA ZEV=Mail"} << 1;
+    QTest::newRow("mended to the same text is no change")
+        << Lines{"TYP=Server", "NAZEV=a b"} << 1 << value << QStringLiteral("a\nb") << true
+        << Lines{"TYP=Server", "NAZEV=a b"} << 0;
+    QTest::newRow("only code 26 into the blank row")
+        << Lines{} << 0 << value << QStringLiteral("\x1a") << true << Lines{} << 0;
 }
 
 void TestGridRows::typedChange() {
@@ -249,10 +275,12 @@ void TestGridRows::typedChange() {
     QCOMPARE(f.rows.setData(f.rows.index(row, column), text), accepted);
     QCOMPARE(f.rows.lines(), expected);
     QCOMPARE(f.reports.size(), reportCount);
+    QCOMPARE(f.completions.size(), reportCount);
     if (reportCount > 0)
         QCOMPARE(f.reports.first(), lines);
     if (accepted)
-        QCOMPARE(f.rows.index(row, column).data(Qt::EditRole).toString(), text);
+        QCOMPARE(f.rows.index(row, column).data(Qt::EditRole).toString(),
+                 GridRows::mendedText(text));
     f.verifyChangesAnnounced(before);
 
     // Only typed edits go through setData.
@@ -278,6 +306,17 @@ void TestGridRows::emptyGridShowsOneBlankRow() {
     QCOMPARE(f.rows.rowCount(), 1);
     f.rows.appendLine("NAZEV=Mail");
     QCOMPARE(f.rows.rowCount(), 2);
+}
+
+void TestGridRows::longTextIsShownCutShort() {
+    const QByteArray icon = "BASE64=" + QByteArray(3 * GridRows::DisplayLength, 'A');
+    Fixture f({"ICON=" + icon, "NAZEV=" + QByteArray(GridRows::DisplayLength, 'n')});
+    const QString shown = f.rows.index(0, GridRows::ValueColumn).data().toString();
+    QCOMPARE(shown, QString::fromLatin1(icon.first(GridRows::DisplayLength)) + QChar(0x2026));
+    QCOMPARE(f.rows.index(0, GridRows::ValueColumn).data(Qt::EditRole).toString(),
+             QString::fromLatin1(icon));
+    QCOMPARE(f.rows.index(1, GridRows::ValueColumn).data().toString(),
+             QString(GridRows::DisplayLength, QLatin1Char('n')));
 }
 
 void TestGridRows::setCurrentCellIgnoresCellsOutsideTheTable() {

@@ -192,6 +192,7 @@ private Q_SLOTS:
     void cellLeftAfterTyping_data();
     void cellLeftAfterTyping();
     void noCellLeftWithoutTyping();
+    void typingOutlastsChangesToOtherLines();
     void cellLeftBeforeTheListSelection();
     void equalsInAKeyBlocks_data();
     void equalsInAKeyBlocks();
@@ -351,6 +352,25 @@ void TestKeyValueGrid::noCellLeftWithoutTyping() {
     QVERIFY(w.validations.isEmpty());
     w.key(Qt::Key_Up);
     QCOMPARE(w.validations, QStringList{QStringLiteral("1 1 nazev Posta")});
+}
+
+void TestKeyValueGrid::typingOutlastsChangesToOtherLines() {
+    GridWindow w({"TYP=Server", "POPIS=x"});
+    w.enter(1, Key);
+    w.keys(QStringLiteral("nazev"));
+    w.key(Qt::Key_Insert);
+    w.workflow.addKey("URL");
+    QCOMPARE(w.rows().lines(), (Lines{"TYP=Server", "nazev=x", "", "URL="}));
+    QCOMPARE(w.text(), QStringLiteral("nazev"));
+
+    // Escape still goes back to the text the cell had when the user came to it.
+    w.key(Qt::Key_Escape);
+    QCOMPARE(w.rows().key(1), QByteArray("POPIS"));
+    w.keys(QStringLiteral("nazev"));
+    w.workflow.appendEmptyRow();
+    w.key(Qt::Key_Tab);
+    QCOMPARE(w.validations, QStringList{QStringLiteral("0 1 nazev x")});
+    QCOMPARE(w.rows().key(1), QByteArray("NAZEV"));
 }
 
 void TestKeyValueGrid::cellLeftBeforeTheListSelection() {

@@ -127,15 +127,3 @@ void BM_RepaintWithLargeIcon(benchmark::State &state) {
 BENCHMARK(BM_KeystrokeInValue)->ArgName("rows")->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeInKey)->ArgName("rows")->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintWithLargeIcon)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

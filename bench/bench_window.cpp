@@ -73,13 +73,3 @@ void BM_WindowLoad(benchmark::State &state) {
 BENCHMARK(BM_WindowShown)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly();
 BENCHMARK(BM_WorkflowLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,33 +5,17 @@
 #include "cataloguereader.h"
 #include "cataloguewriter.h"
 
-#include <QBuffer>
-
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-ItemList readBytes(const QByteArray &bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    ItemList items;
-    MessageLog log;
-    ReadCatalogue(buffer, items, log);
-    return items;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
-    const ItemList first = readBytes(input);
+    const ItemList first = readItems(input);
 
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     WriteCatalogue(out, first);
-    const ItemList second = readBytes(out.data());
+    const ItemList second = readItems(out.data());
 
     if (describe(second) != describe(canonicalItems(first))) {
         std::fprintf(stderr, "round trip changed the items\n");

@@ -1,5 +1,6 @@
 #include "cataloguereader.h"
 
+#include "blanks.h"
 #include "fileerror.h"
 #include "itemlist.h"
 #include "messagelog.h"
@@ -83,20 +84,6 @@ private:
     bool m_eof = false;
 };
 
-inline bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-QByteArrayView trimmed(QByteArrayView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
 // The text of a physical line: cut at a Ctrl-Z, every CR dropped. Returns line itself when it
 // holds neither; otherwise the text is built in scratch.
 QByteArrayView lineText(QByteArrayView line, QByteArray &scratch) {
@@ -143,8 +130,8 @@ void readLines(LineInput &input, ItemList &items, MessageLog &log) {
                            QByteArrayLiteral("\" found..."));
                 return;
             }
-            const QByteArrayView key = trimmed(logical.first(colon));
-            const QByteArrayView value = trimmed(logical.sliced(colon + 1));
+            const QByteArrayView key = trimBlanks(logical.first(colon));
+            const QByteArrayView value = trimBlanks(logical.sliced(colon + 1));
             if (key == "NAZEV")
                 name = value.toByteArray();
             record.appendKeyValue(key, value);

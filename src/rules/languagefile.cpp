@@ -1,6 +1,7 @@
 #include "languagefile.h"
 
 #include "apperror.h"
+#include "blanks.h"
 #include "codepage.h"
 #include "wholefile.h"
 
@@ -9,24 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-
-namespace {
-
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-QByteArrayView trimmed(QByteArrayView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
-} // namespace
 
 LanguageFile LanguageFile::parse(QByteArrayView bytes) {
     if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
@@ -39,7 +22,7 @@ LanguageFile LanguageFile::parse(QByteArrayView bytes) {
         qsizetype end = pos;
         while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
             ++end;
-        const QByteArrayView line = trimmed(bytes.sliced(pos, end - pos));
+        const QByteArrayView line = trimBlanks(bytes.sliced(pos, end - pos));
         pos = end;
         if (pos < bytes.size()) {
             const bool crlf =
@@ -50,7 +33,7 @@ LanguageFile LanguageFile::parse(QByteArrayView bytes) {
         if (line.isEmpty() || line.front() == ';')
             continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            const QByteArrayView name = trimmed(line.sliced(1, line.size() - 2));
+            const QByteArrayView name = trimBlanks(line.sliced(1, line.size() - 2));
             current = file.indexOfSection(name);
             if (current >= 0) {
                 // The later section counts: it starts again where the earlier one stood.
@@ -65,7 +48,7 @@ LanguageFile LanguageFile::parse(QByteArrayView bytes) {
             continue;
         const qsizetype eq = line.indexOf('=');
         file.m_sections[current].entries.append(eq < 0 ? QByteArray()
-                                                       : trimmed(line.first(eq)).toByteArray());
+                                                       : trimBlanks(line.first(eq)).toByteArray());
     }
     return file;
 }

@@ -2,8 +2,12 @@
 
 // Shared by the core tests: an ItemList written out as text that QCOMPARE can show.
 
+#include "blanks.h"
+#include "cataloguereader.h"
 #include "itemlist.h"
 #include "messagelog.h"
+
+#include <QBuffer>
 
 #include <QByteArray>
 #include <QList>
@@ -24,6 +28,17 @@ inline QList<QByteArray> describe(const ItemList &items) {
     return out;
 }
 
+// What the reader makes of bytes.
+inline ItemList readItems(const QByteArray &bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ItemList items;
+    MessageLog log;
+    ReadCatalogue(buffer, items, log);
+    return items;
+}
+
 inline ItemList makeItems(const QList<QList<QByteArray>> &records) {
     ItemList items;
     for (const QList<QByteArray> &lines : records) {
@@ -37,16 +52,9 @@ inline ItemList makeItems(const QList<QList<QByteArray>> &records) {
 // the reader trims blanks (code 32 and below) around that separator. A line the reader made
 // changes only when its key held a "=" next to a blank.
 inline QByteArray canonicalLine(const QByteArray &line) {
-    const auto trim = [](QByteArrayView text) {
-        while (!text.isEmpty() && static_cast<unsigned char>(text.front()) <= 32)
-            text = text.sliced(1);
-        while (!text.isEmpty() && static_cast<unsigned char>(text.back()) <= 32)
-            text.chop(1);
-        return text;
-    };
     const QByteArrayView view(line);
-    return trim(ItemRecord::keyOf(view)).toByteArray() + '=' +
-           trim(ItemRecord::valueOf(view)).toByteArray();
+    return trimBlanks(ItemRecord::keyOf(view)).toByteArray() + '=' +
+           trimBlanks(ItemRecord::valueOf(view)).toByteArray();
 }
 
 // items as they read back after writing: canonical lines, each entry named by its last line whose

@@ -14,16 +14,6 @@ class TestRoundTrip : public QObject {
     Q_OBJECT
 
 private:
-    static ItemList read(const QByteArray &bytes) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        ItemList items;
-        MessageLog log;
-        ReadCatalogue(buffer, items, log);
-        return items;
-    }
-
     static QByteArray write(const ItemList &items) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
@@ -32,9 +22,9 @@ private:
     }
 
     static void checkRoundTrip(const QByteArray &bytes) {
-        const ItemList first = read(bytes);
+        const ItemList first = readItems(bytes);
         const QByteArray written = write(first);
-        const ItemList second = read(written);
+        const ItemList second = readItems(written);
         QCOMPARE(describe(second), describe(canonicalItems(first)));
     }
 
@@ -55,8 +45,8 @@ private Q_SLOTS:
         const QByteArray bytes = file.readAll();
         checkRoundTrip(bytes);
         // The fixtures hold no such loss: they come back exactly as first read.
-        const ItemList first = read(bytes);
-        QCOMPARE(describe(read(write(first))), describe(first));
+        const ItemList first = readItems(bytes);
+        QCOMPARE(describe(readItems(write(first))), describe(first));
     }
 
     // Random text drawn mostly from the characters the format gives meaning to.

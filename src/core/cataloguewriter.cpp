@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -22,29 +23,41 @@ public:
         : m_device(device) {}
 
     void add(QByteArrayView bytes) {
-        m_buf.append(bytes);
-        if (m_buf.size() >= kFlushAt)
+        if (m_used + bytes.size() > kFlushAt) {
             flush();
+            if (bytes.size() > kFlushAt) {
+                writeOut(bytes.data(), bytes.size());
+                return;
+            }
+        }
+        if (!m_buf)
+            m_buf = std::make_unique<char[]>(size_t(kFlushAt));
+        std::memcpy(m_buf.get() + m_used, bytes.data(), size_t(bytes.size()));
+        m_used += bytes.size();
     }
 
     void flush() {
-        if (m_buf.isEmpty())
-            return;
-        errno = 0;
-        const qint64 written = m_device.write(m_buf.constData(), m_buf.size());
-        if (written != m_buf.size()) {
-            // A short write without an error is a full disk in disguise.
-            const int error = errno != 0 ? errno : (written >= 0 ? ENOSPC : EIO);
-            FileError::raise(error, m_path);
-        }
-        m_buf.resize(0);
+        if (m_used > 0)
+            writeOut(m_buf.get(), m_used);
+        m_used = 0;
     }
 
     void setPath(const QString &path) { m_path = path; }
 
 private:
+    void writeOut(const char *data, qsizetype size) {
+        errno = 0;
+        const qint64 written = m_device.write(data, size);
+        if (written != size) {
+            // A short write without an error is a full disk in disguise.
+            const int error = errno != 0 ? errno : (written >= 0 ? ENOSPC : EIO);
+            FileError::raise(error, m_path);
+        }
+    }
+
     QIODevice &m_device;
-    QByteArray m_buf;
+    std::unique_ptr<char[]> m_buf; // made on the first add: an empty catalogue needs none
+    qsizetype m_used = 0;
     QString m_path;
 };
 
@@ -54,12 +67,23 @@ void writeLine(Output &out, QByteArrayView line, QByteArray &scratch) {
     static constexpr QByteArrayView crlf("\r\n");
     static constexpr QByteArrayView continued("\\\r\n");
 
-    scratch.resize(0);
-    scratch.append(line);
-    if (const qsizetype eq = scratch.indexOf('='); eq >= 0)
+    const qsizetype eq = line.indexOf('=');
+    QByteArrayView rest = line;
+    if (eq >= 0) {
+        if (line.size() <= kPiece && line.back() != '\\') {
+            // The common short line, written without a copy.
+            out.add(line.first(eq));
+            out.add(":");
+            out.add(line.sliced(eq + 1));
+            out.add(crlf);
+            return;
+        }
+        scratch.resize(0);
+        scratch.append(line);
         scratch[eq] = ':';
+        rest = scratch;
+    }
 
-    QByteArrayView rest = scratch;
     while (rest.size() > kPiece) {
         out.add(rest.first(kPiece));
         out.add(continued);

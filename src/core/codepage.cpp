@@ -147,12 +147,21 @@ bool equalsIgnoreCase(QByteArrayView a, QByteArrayView b) {
 
 void appendJsonString(QByteArray &out, QByteArrayView bytes) {
     const auto &json = tables().json;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\')
-            out.append(c);
-        else
-            out.append(json[b]);
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    while (p < end) {
+        // Plain ASCII goes out in runs; everything else through the table.
+        const char *run = p;
+        while (p < end) {
+            const auto b = static_cast<unsigned char>(*p);
+            if (b < 0x20 || b >= 0x7F || b == '"' || b == '\\')
+                break;
+            ++p;
+        }
+        if (p > run)
+            out.append(run, p - run);
+        if (p < end)
+            out.append(json[static_cast<unsigned char>(*p++)]);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -23,15 +24,15 @@ public:
         : m_device(device) {}
 
     void add(QByteArrayView bytes) {
-        if (m_used + bytes.size() > kFlushAt) {
+        if (bytes.isEmpty())
+            return;
+        if (m_used + bytes.size() > m_capacity && !grow(m_used + bytes.size())) {
             flush();
-            if (bytes.size() > kFlushAt) {
+            if (bytes.size() > m_capacity) {
                 writeOut(bytes.data(), bytes.size());
                 return;
             }
         }
-        if (!m_buf)
-            m_buf = std::make_unique<char[]>(size_t(kFlushAt));
         std::memcpy(m_buf.get() + m_used, bytes.data(), size_t(bytes.size()));
         m_used += bytes.size();
     }
@@ -45,6 +46,23 @@ public:
     void setPath(const QString &path) { m_path = path; }
 
 private:
+    // Makes room for needed bytes while the buffer is below its full size, so that small
+    // catalogues get a small buffer. Returns whether they fit.
+    bool grow(qsizetype needed) {
+        if (m_capacity >= kFlushAt)
+            return false;
+        const qsizetype capacity =
+            std::min(kFlushAt, std::max({needed, m_capacity * 2, qsizetype(4096)}));
+        if (needed > capacity)
+            return false;
+        std::unique_ptr<char[]> bigger(new char[size_t(capacity)]);
+        if (m_used > 0)
+            std::memcpy(bigger.get(), m_buf.get(), size_t(m_used));
+        m_buf = std::move(bigger);
+        m_capacity = capacity;
+        return true;
+    }
+
     void writeOut(const char *data, qsizetype size) {
         errno = 0;
         const qint64 written = m_device.write(data, size);
@@ -56,7 +74,8 @@ private:
     }
 
     QIODevice &m_device;
-    std::unique_ptr<char[]> m_buf; // made on the first add: an empty catalogue needs none
+    std::unique_ptr<char[]> m_buf;
+    qsizetype m_capacity = 0;
     qsizetype m_used = 0;
     QString m_path;
 };

@@ -111,6 +111,7 @@ KeyValueGrid::KeyValueGrid(QWidget *parent)
     setCornerButtonEnabled(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    fitRowHeight();
     QHeaderView *header = horizontalHeader();
     header->setDefaultSectionSize(kKeyColumnWidth);
     header->setStretchLastSection(true);
@@ -125,6 +126,16 @@ KeyValueGrid::KeyValueGrid(QWidget *parent)
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             &KeyValueGrid::updateEditorGeometries);
     connect(m_editor, &QLineEdit::textEdited, this, &KeyValueGrid::storeTypedText);
+}
+
+void KeyValueGrid::fitRowHeight() {
+    verticalHeader()->setDefaultSectionSize(std::max(24, fontMetrics().height() + 10));
+}
+
+void KeyValueGrid::changeEvent(QEvent *event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitRowHeight();
 }
 
 KeyValueGrid::~KeyValueGrid() {

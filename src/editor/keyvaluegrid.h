@@ -70,6 +70,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateEditorGeometries() override;
+    void changeEvent(QEvent *event) override;
 
 private:
     enum class Placement { Moved, Refreshed };
@@ -99,6 +100,8 @@ private:
     void updateBlock();
     void showError(const QString &text);
     int pageRows() const;
+    // Rows as high as the font needs, and no higher.
+    void fitRowHeight();
 
     QPointer<GridRows> m_rows;
     QList<QMetaObject::Connection> m_connections;

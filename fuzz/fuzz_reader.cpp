@@ -2,8 +2,6 @@
 // writer wrote it and the reader read that again.
 
 #include "catalogueformat.h"
-#include "cataloguereader.h"
-#include "cataloguewriter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
     const ItemList first = readItems(input);
-
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    WriteCatalogue(out, first);
-    const ItemList second = readItems(out.data());
+    const ItemList second = readItems(writtenBytes(first));
 
     if (describe(second) != describe(canonicalItems(first))) {
         std::fprintf(stderr, "round trip changed the items\n");

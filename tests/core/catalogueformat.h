@@ -4,6 +4,7 @@
 
 #include "blanks.h"
 #include "cataloguereader.h"
+#include "cataloguewriter.h"
 #include "itemlist.h"
 #include "messagelog.h"
 
@@ -37,6 +38,14 @@ inline ItemList readItems(const QByteArray &bytes) {
     MessageLog log;
     ReadCatalogue(buffer, items, log);
     return items;
+}
+
+// What the writer makes of items.
+inline QByteArray writtenBytes(const ItemList &items) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteCatalogue(buffer, items);
+    return buffer.data();
 }
 
 inline ItemList makeItems(const QList<QList<QByteArray>> &records) {

@@ -2,7 +2,6 @@
 #include "cataloguereader.h"
 #include "cataloguewriter.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTest>
@@ -14,16 +13,9 @@ class TestRoundTrip : public QObject {
     Q_OBJECT
 
 private:
-    static QByteArray write(const ItemList &items) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        WriteCatalogue(buffer, items);
-        return buffer.data();
-    }
-
     static void checkRoundTrip(const QByteArray &bytes) {
         const ItemList first = readItems(bytes);
-        const QByteArray written = write(first);
+        const QByteArray written = writtenBytes(first);
         const ItemList second = readItems(written);
         QCOMPARE(describe(second), describe(canonicalItems(first)));
     }
@@ -46,7 +38,7 @@ private Q_SLOTS:
         checkRoundTrip(bytes);
         // The fixtures hold no such loss: they come back exactly as first read.
         const ItemList first = readItems(bytes);
-        QCOMPARE(describe(readItems(write(first))), describe(first));
+        QCOMPARE(describe(readItems(writtenBytes(first))), describe(first));
     }
 
     // Random text drawn mostly from the characters the format gives meaning to.

@@ -47,22 +47,6 @@ class TestWriter : public QObject {
     Q_OBJECT
 
 private:
-    static QByteArray written(const ItemList &items) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        WriteCatalogue(buffer, items);
-        return buffer.data();
-    }
-
-    static ItemList readBack(const QByteArray &bytes, MessageLog &log) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        ItemList items;
-        ReadCatalogue(buffer, items, log);
-        return items;
-    }
-
     static QByteArray fileBytes(const QString &path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
@@ -133,7 +117,7 @@ private Q_SLOTS:
         QFETCH(Records, records);
         QFETCH(QByteArray, output);
         const ItemList items = makeItems(records);
-        const QByteArray bytes = written(items);
+        const QByteArray bytes = writtenBytes(items);
         QCOMPARE(bytes, output);
 
         // What is written reads back as the same records, given lines the reader can produce.
@@ -143,9 +127,8 @@ private Q_SLOTS:
                 readable = readable && line.contains('=');
         }
         if (readable) {
-            MessageLog log;
-            QCOMPARE(describe(readBack(bytes, log)).size(), describe(items).size());
-            const ItemList back = readBack(bytes, log);
+            const ItemList back = readItems(bytes);
+            QCOMPARE(back.count(), items.count());
             for (qsizetype i = 0; i < items.count(); ++i)
                 QCOMPARE(back.record(i).lines(), items.record(i).lines());
         }

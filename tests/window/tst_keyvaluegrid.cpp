@@ -979,7 +979,7 @@ void TestKeyValueGrid::iconPictures_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QSize>("shown"); // empty: no picture
 
-    const QByteArray dot = fileBytes(QStringLiteral(VANDREL_TEST_DATA "/editor/dot.png"));
+    const QByteArray dot = fileBytes(QStringLiteral(VANDREL_TEST_DATA "/workflow/dot.png"));
     QImage wide(512, 128, QImage::Format_ARGB32);
     wide.fill(Qt::red);
     QImage small(40, 30, QImage::Format_RGB32);
@@ -994,7 +994,7 @@ void TestKeyValueGrid::iconPictures_data() {
     QTest::newRow("PNG cut short") << QByteArray("ICON=BASE64=iVBORw0KGgoAAAANSUhEUg==") << QSize();
     QTest::newRow("not Base64") << QByteArray("ICON=BASE64=iVBORw0KGgo*AAAANSUhEUg==") << QSize();
     QTest::newRow("header asking for 13 GB")
-        << iconLine(fileBytes(QStringLiteral(VANDREL_TEST_DATA "/grid/huge-header.png")))
+        << iconLine(fileBytes(QStringLiteral(VANDREL_TEST_DATA "/window/huge-header.png")))
         << QSize();
 }
 

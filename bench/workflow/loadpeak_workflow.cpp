@@ -1,4 +1,4 @@
-// loadpeak_editor FILE [views]: loads FILE through the editing workflow, with a shown list view
+// loadpeak_workflow FILE [views]: loads FILE through the editing workflow, with a shown list view
 // on the item list model when "views" is given, and prints the time and the peak resident memory
 // against the file's size. Run in its own process so nothing else counts; readpeak gives the
 // reader's figures for the same file.
@@ -44,7 +44,7 @@ int main(int argc, char *argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fputs("usage: loadpeak_editor FILE [views]\n", stderr);
+        std::fputs("usage: loadpeak_workflow FILE [views]\n", stderr);
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);

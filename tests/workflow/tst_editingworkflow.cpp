@@ -34,7 +34,7 @@ const QString kDiscard = QStringLiteral("Validation failed. Discard changes?");
 const QByteArray kFailed = QByteArrayLiteral("Validate FAILED! Item NOT saved !");
 
 QString fixture(const char *name) {
-    return QStringLiteral(VANDREL_TEST_DATA "/editor/") + QString::fromLatin1(name);
+    return QStringLiteral(VANDREL_TEST_DATA "/workflow/") + QString::fromLatin1(name);
 }
 
 QByteArray fileBytes(const QString &path) {

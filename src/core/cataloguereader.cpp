@@ -53,6 +53,9 @@ public:
         }
     }
 
+    // Bytes of the input handed out so far.
+    qint64 offset() const { return m_base + m_pos; }
+
     // True when nothing is left to read or the next byte is a Ctrl-Z.
     bool atEnd() {
         if (m_pos == m_end && !m_eof)
@@ -66,6 +69,7 @@ private:
         const qsizetype kept = m_end - m_pos;
         if (m_pos > 0) {
             std::memmove(m_buf.data(), m_buf.constData() + m_pos, size_t(kept));
+            m_base += m_pos;
             m_pos = 0;
             m_end = kept;
         }
@@ -79,6 +83,7 @@ private:
 
     Source m_source;
     QByteArray m_buf;
+    qint64 m_base = 0; // input offset of m_buf[0]
     qsizetype m_pos = 0;
     qsizetype m_end = 0;
     bool m_eof = false;
@@ -99,7 +104,8 @@ QByteArrayView lineText(QByteArrayView line, QByteArray &scratch) {
     return scratch;
 }
 
-void readLines(LineInput &input, ItemList &items, MessageLog &log) {
+// inputSize: the whole input's size when known, else -1.
+ReadOutcome readLines(LineInput &input, ItemList &items, MessageLog &log, qint64 inputSize) {
     qint64 lineNo = 0;
     QByteArray name;
     ItemRecord::Builder record;
@@ -108,6 +114,7 @@ void readLines(LineInput &input, ItemList &items, MessageLog &log) {
 
     for (;;) {
         // One logical line: physical lines ending in "\" continue on the next one.
+        const qint64 lineStart = input.offset();
         QByteArrayView logical = lineText(input.nextLine(), crScratch);
         ++lineNo;
         if (!logical.isEmpty() && logical.back() == '\\') {
@@ -128,7 +135,12 @@ void readLines(LineInput &input, ItemList &items, MessageLog &log) {
                 log.append(QByteArrayLiteral("PARSER: Line ") + QByteArray::number(lineNo) +
                            QByteArrayLiteral(": No \":\", \"") + logical.toByteArray() +
                            QByteArrayLiteral("\" found..."));
-                return;
+                ReadOutcome outcome;
+                outcome.stopLine = lineNo;
+                outcome.stopOffset = lineStart;
+                outcome.bytesLeft =
+                    inputSize >= 0 ? std::max<qint64>(0, inputSize - lineStart) : -1;
+                return outcome;
             }
             const QByteArrayView key = trimBlanks(logical.first(colon));
             const QByteArrayView value = trimBlanks(logical.sliced(colon + 1));
@@ -149,13 +161,13 @@ void readLines(LineInput &input, ItemList &items, MessageLog &log) {
             name = QByteArray();
         }
         if (end)
-            return;
+            return {};
     }
 }
 
 } // namespace
 
-void ReadCatalogue(const QString &path, ItemList &items, MessageLog &log) {
+ReadOutcome ReadCatalogue(const QString &path, ItemList &items, MessageLog &log) {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -182,10 +194,11 @@ void ReadCatalogue(const QString &path, ItemList &items, MessageLog &log) {
             }
         },
         sizeHint);
-    readLines(input, items, log);
+    return readLines(input, items, log, sizeHint);
 }
 
-void ReadCatalogue(QIODevice &device, ItemList &items, MessageLog &log) {
+ReadOutcome ReadCatalogue(QIODevice &device, ItemList &items, MessageLog &log) {
+    const qint64 size = device.isSequential() ? -1 : device.size() - device.pos();
     LineInput input(
         [&device](char *dst, qsizetype max) -> qsizetype {
             for (;;) {
@@ -199,6 +212,6 @@ void ReadCatalogue(QIODevice &device, ItemList &items, MessageLog &log) {
                 return got;
             }
         },
-        device.isSequential() ? -1 : device.size() - device.pos());
-    readLines(input, items, log);
+        size);
+    return readLines(input, items, log, size);
 }

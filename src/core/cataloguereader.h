@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class QIODevice;
 class ItemList;
@@ -16,7 +17,16 @@ class MessageLog;
 //
 // Throws AppError with the file error text when the file cannot be opened or read; entries
 // completed before the failure stay in items.
-void ReadCatalogue(const QString &path, ItemList &items, MessageLog &log);
+
+// How a read ended: whole, or stopped at a line without ":" with the rest of the input unread.
+struct ReadOutcome {
+    qint64 stopLine = 0;    // the line number of the stop, 0 when the whole input was read
+    qint64 stopOffset = -1; // the byte offset at which that logical line starts
+    qint64 bytesLeft = -1;  // bytes from stopOffset to the end of the input; -1 when unknown
+    bool stoppedEarly() const { return stopLine > 0; }
+};
+
+ReadOutcome ReadCatalogue(const QString &path, ItemList &items, MessageLog &log);
 
 // The same over an open device (tests, pipes).
-void ReadCatalogue(QIODevice &device, ItemList &items, MessageLog &log);
+ReadOutcome ReadCatalogue(QIODevice &device, ItemList &items, MessageLog &log);

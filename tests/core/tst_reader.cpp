@@ -286,6 +286,40 @@ private Q_SLOTS:
         QCOMPARE(describe(list), Lines{"a | NAZEV=a ; TYP=x"});
     }
 
+    // Where a read stopped, so that saving can warn before dropping the rest of the file.
+    void outcome_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<qint64>("stopLine");
+        QTest::addColumn<qint64>("bytesLeft");
+
+        QTest::newRow("whole") << QByteArray("NAZEV: a\r\n\r\nNAZEV: b\r\n") << qint64(0)
+                               << qint64(-1);
+        QTest::newRow("empty") << QByteArray() << qint64(0) << qint64(-1);
+        QTest::newRow("blank line after the first block")
+            << QByteArray("NAZEV: A\r\n\r\n \r\nNAZEV: B\r\n") << qint64(3) << qint64(13);
+        QTest::newRow("garbage on a continuation")
+            << QByteArray("NAZEV: A\n\nab\\\ncd\nNAZEV: B\n") << qint64(4) << qint64(16);
+        QTest::newRow("Ctrl-Z end is a whole read")
+            << QByteArray("NAZEV: A\n\x1agarbage\n") << qint64(0) << qint64(-1);
+    }
+
+    void outcome() {
+        QFETCH(QByteArray, input);
+        QFETCH(qint64, stopLine);
+        QFETCH(qint64, bytesLeft);
+        QBuffer buffer(&input);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        ItemList list;
+        MessageLog log;
+        const ReadOutcome got = ReadCatalogue(buffer, list, log);
+        QCOMPARE(got.stopLine, stopLine);
+        QCOMPARE(got.stoppedEarly(), stopLine > 0);
+        if (got.stoppedEarly()) {
+            QCOMPARE(got.bytesLeft, bytesLeft);
+            QCOMPARE(got.stopOffset + got.bytesLeft, qint64(input.size()));
+        }
+    }
+
     void readsFiftyMegabyteLine() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("long.txt"));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editingworkflow.h"
+#include "itemlistview.h"
+#include "keychooser.h"
 #include "languagefile.h"
 #include "prompter.h"
 
@@ -8,8 +10,6 @@
 
 #include <functional>
 
-class ItemListView;
-class KeyChooser;
 class KeyValueGrid;
 class QAction;
 class QFileDialog;

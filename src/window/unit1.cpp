@@ -1,8 +1,6 @@
 #include "unit1.h"
 
 #include "apperror.h"
-#include "itemlistview.h"
-#include "keychooser.h"
 #include "keyvaluegrid.h"
 #include "messageboxes.h"
 #include "programinfo.h"

@@ -10,11 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,6 +21,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <new>
 
 #include "flowlayout.h"
 
@@ -174,11 +174,10 @@ void TForm1::createControls() {
     ToolBar1->setSizePolicy(wrapping);
     ToolBar1->setMinimumWidth(1);
 
-    list = new QListView(Panel2);
+    list = new ItemListView(Panel2);
     list->setObjectName(QStringLiteral("list"));
     list->setFrameShape(QFrame::NoFrame);
     list->setFocusPolicy(Qt::ClickFocus); // not a tab stop
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setUniformItemSizes(true);
     list->setModel(&m_workflow->itemListModel());
@@ -201,9 +200,8 @@ void TForm1::createControls() {
     Panel3 = new QFrame(ToolBar2);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Panel3->setFixedWidth(43);
-    ComboBox1 = new QComboBox(ToolBar2);
+    ComboBox1 = new KeyChooser(ToolBar2);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(false);
     ComboBox1->addItems(knownKeys());
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setMaxVisibleItems(8);
@@ -306,16 +304,11 @@ void TForm1::connectHandlers() {
     connect(button1, &QToolButton::clicked, this, [this] { guard([this] { Button1Click(); }); });
 
     // A selection the user makes in the list; the window's own changes are not reported.
-    connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (!m_inCommand && current.isValid())
-                    guard([this, row = current.row()] { listClick(row); });
-            });
-
-    // Enter in the key chooser, also while its list is open, and typing in the grid.
-    ComboBox1->installEventFilter(this);
-    ComboBox1->view()->installEventFilter(this);
-
+    connect(list, &ItemListView::rowPicked, this,
+            [this](int row) { guard([this, row] { listClick(row); }); });
+    // Typing in the key chooser, also while its list is open, and in the grid.
+    connect(ComboBox1, &KeyChooser::characterTyped, this,
+            [this](QChar key) { guard([this, key] { ComboBox1KeyPress(key); }); });
     connect(itemedit, &KeyValueGrid::characterTyped, this,
             [this](QChar key) { guard([this, key] { itemeditKeyPress(key); }); });
     connect(itemedit, &KeyValueGrid::keyReleased, this,
@@ -348,6 +341,8 @@ void TForm1::guard(const std::function<void()> &handler) {
         handler();
     } catch (const AppError &error) {
         showError(error.text());
+    } catch (const std::bad_alloc &) {
+        showError(QStringLiteral("Out of memory"));
     } catch (const std::exception &error) {
         showError(QString::fromLocal8Bit(error.what()));
     }
@@ -365,18 +360,7 @@ void TForm1::showError(const QString &text) {
 }
 
 void TForm1::showListSelection() {
-    const bool was = m_inCommand;
-    m_inCommand = true;
-    const qsizetype row = m_workflow->listSelection();
-    QItemSelectionModel *selection = list->selectionModel();
-    if (row < 0) {
-        selection->clear();
-    } else {
-        const QModelIndex index = list->model()->index(int(row), 0);
-        if (selection->currentIndex() != index || !selection->isSelected(index))
-            selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    }
-    m_inCommand = was;
+    list->setShownRow(int(m_workflow->listSelection()));
 }
 
 Prompter::Answer TForm1::ask(const QString &question) {
@@ -409,25 +393,6 @@ void TForm1::showEvent(QShowEvent *event) {
         m_shownOnce = true;
         itemedit->setFocus(Qt::OtherFocusReason);
     }
-}
-
-bool TForm1::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::KeyPress &&
-        (watched == ComboBox1 || watched == ComboBox1->view())) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (watched == ComboBox1->view()) {
-                // Enter in the open list chooses the highlighted entry, then adds it.
-                const int row = ComboBox1->view()->currentIndex().row();
-                ComboBox1->hidePopup();
-                if (row >= 0)
-                    ComboBox1->setCurrentIndex(row);
-            }
-            guard([this] { ComboBox1KeyPress(QChar(13)); });
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 // The handlers.

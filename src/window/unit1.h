@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editingworkflow.h"
+#include "itemlistview.h"
+#include "keychooser.h"
 #include "languagefile.h"
 #include "prompter.h"
 
@@ -10,7 +12,6 @@
 
 class KeyValueGrid;
 class QAction;
-class QComboBox;
 class QFileDialog;
 class QFrame;
 class QListView;
@@ -63,14 +64,14 @@ public:
     QToolButton *ToolButton7 = nullptr; // "Delete"
     QFrame *ToolButton4 = nullptr;      // separator
     QToolButton *ToolButton8 = nullptr; // "Valitate all"
-    QListView *list = nullptr;
+    ItemListView *list = nullptr;
     QFrame *Panel1 = nullptr;
     QToolBar *ToolBar2 = nullptr;
     QToolButton *button4 = nullptr; // "Save item"
     QFrame *ToolButton2 = nullptr;  // separator
     QToolButton *button5 = nullptr; // "Validate"
     QFrame *Panel3 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
+    KeyChooser *ComboBox1 = nullptr;
     QToolButton *button1 = nullptr; // "Add key"
     KeyValueGrid *itemedit = nullptr;
     QListView *debug = nullptr;
@@ -85,14 +86,14 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
     void createMenu();
     void connectHandlers();
 
-    // Runs a handler; an error it raises is shown in the error box and the program goes on.
+    // Runs a handler; an error it raises is shown in the error box and the program goes on, and
+    // the list shows the workflow's selection once the outermost handler is over.
     void guard(const std::function<void()> &handler);
     void showError(const QString &text);
     // Makes the list show the workflow's selection without reporting it as the user's.

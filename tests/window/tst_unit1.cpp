@@ -1,5 +1,7 @@
 #include "editingworkflow.h"
 #include "gridrows.h"
+#include "itemlistview.h"
+#include "keychooser.h"
 #include "keyvaluegrid.h"
 #include "messageboxes.h"
 #include "scriptedprompter.h"
@@ -15,8 +17,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +29,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <new>
 
 namespace {
 
@@ -31,6 +37,25 @@ class FixedClock : public Clock {
 public:
     QDateTime now() const override { return QDateTime(QDate(2005, 1, 1), QTime(12, 0)); }
 };
+
+// A clock that runs out of memory when asked, as long as it is told to.
+class StarvedClock : public FixedClock {
+public:
+    bool starved = true;
+    QDateTime now() const override {
+        if (starved)
+            throw std::bad_alloc();
+        return FixedClock::now();
+    }
+};
+
+// How a test moves in the item list.
+enum class ListMove { Click, CtrlClick, Down };
+
+const QByteArray kThreeItems = "NAZEV: Mail\r\nTYP: Server\r\nPOPIS: x\r\n\r\n"
+                               "NAZEV: Web\r\nTYP: Web\r\n\r\n"
+                               "NAZEV: Ftp\r\nTYP: FTP\r\n\r\n";
+const QString kEqualsError = QStringLiteral("Key may not contain equals sign (\"=\")");
 
 // Runs action on the next modal box that comes up, once it is showing.
 void onNextModal(std::function<void(QWidget *)> action) {
@@ -58,12 +83,13 @@ class TestUnit1 : public QObject {
         std::unique_ptr<TForm1> form;
     };
 
-    std::unique_ptr<Window> makeWindow(const QString &languageFile = QString()) {
+    std::unique_ptr<Window> makeWindow(const QString &languageFile = QString(),
+                                       const Clock *clock = nullptr) {
         auto w = std::make_unique<Window>();
         TForm1::Seams seams;
         seams.prompter = &w->prompter;
         seams.showError = [errors = &w->errors](const QString &text) { errors->append(text); };
-        seams.clock = &m_clock;
+        seams.clock = clock ? clock : &m_clock;
         seams.languageFilePath = languageFile.isEmpty()
                                      ? QStringLiteral(VANDREL_TEST_DATA "/window/types.lng")
                                      : languageFile;
@@ -103,9 +129,29 @@ class TestUnit1 : public QObject {
         w.form->Load1->trigger();
     }
 
-    static void clickListRow(TForm1 &form, int row) {
+    static void clickListRow(TForm1 &form, int row, Qt::KeyboardModifiers modifiers = {}) {
         const QRect rect = form.list->visualRect(form.list->model()->index(row, 0));
-        QTest::mouseClick(form.list->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseClick(form.list->viewport(), Qt::LeftButton, modifiers, rect.center());
+    }
+
+    static void clickCell(TForm1 &form, int row, int column) {
+        const QRect rect = form.itemedit->visualRect(form.workflow().rows().index(row, column));
+        QTest::mouseClick(form.itemedit->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    static bool hasFocusIn(const QWidget *widget) {
+        const QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == widget || widget->isAncestorOf(focus));
+    }
+
+    // The list highlights exactly the workflow's selection, as its current and only selected row.
+    static void verifyListShowsTheSelection(TForm1 &form, qsizetype selected) {
+        const QModelIndex index =
+            selected < 0 ? QModelIndex() : form.list->model()->index(int(selected), 0);
+        QCOMPARE(form.workflow().listSelection(), selected);
+        QCOMPARE(form.list->currentIndex(), index);
+        QCOMPARE(form.list->selectionModel()->selectedIndexes(),
+                 selected < 0 ? QModelIndexList{} : QModelIndexList{index});
     }
 
 private Q_SLOTS:
@@ -441,6 +487,322 @@ private Q_SLOTS:
         QCOMPARE(text, QStringLiteral("File not found."));
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttonCount, 1);
+    }
+
+    // Whatever Qt's list does with a press or a key on its own, the list shows the workflow's
+    // selection after the command, and the grid holds the rows that go with it.
+    void listShowsTheWorkflowsSelection_data() {
+        using A = Prompter::Answer;
+        QTest::addColumn<bool>("fromNew");   // the rows are a new item, not a listed one
+        QTest::addColumn<QString>("change"); // "", "valid" or "invalid"
+        QTest::addColumn<ListMove>("move");
+        QTest::addColumn<int>("target"); // the row clicked
+        QTest::addColumn<QList<A>>("answers");
+        QTest::addColumn<qsizetype>("selected");
+        QTest::addColumn<bool>("switched"); // the grid shows the selected entry's record
+
+        const auto row = [](const char *name, bool fromNew, const char *change, ListMove move,
+                            int target, QList<A> answers, qsizetype selected, bool switched) {
+            QTest::newRow(name) << fromNew << QString::fromLatin1(change) << move << target
+                                << answers << selected << switched;
+        };
+        row("click, refused", false, "invalid", ListMove::Click, 1, {A::Yes, A::No}, 0, false);
+        row("Down, refused", false, "invalid", ListMove::Down, 1, {A::Yes, A::No}, 0, false);
+        row("click, refused, from a new item", true, "invalid", ListMove::Click, 1, {A::Yes, A::No},
+            -1, false);
+        row("Down, refused, from a new item", true, "invalid", ListMove::Down, 0, {A::Yes, A::No},
+            -1, false);
+        row("click, accepted", false, "valid", ListMove::Click, 1, {A::Yes}, 1, true);
+        row("Down, accepted", false, "valid", ListMove::Down, 1, {A::Yes}, 1, true);
+        row("click, accepted, from a new item", true, "valid", ListMove::Click, 2, {A::Yes}, 2,
+            true);
+        row("click, changes discarded", false, "invalid", ListMove::Click, 2, {A::Yes, A::Yes}, 2,
+            true);
+        row("click, changes not saved", false, "valid", ListMove::Click, 2, {A::No}, 2, true);
+        row("click on the selected entry", false, "", ListMove::Click, 0, {}, 0, false);
+        row("Ctrl+click on the selected entry", false, "", ListMove::CtrlClick, 0, {}, 0, false);
+        row("Ctrl+click on the selected entry, changed", false, "invalid", ListMove::CtrlClick, 0,
+            {}, 0, false);
+        row("Ctrl+click on another entry", false, "", ListMove::CtrlClick, 1, {}, 1, true);
+    }
+
+    void listShowsTheWorkflowsSelection() {
+        QFETCH(bool, fromNew);
+        QFETCH(QString, change);
+        QFETCH(ListMove, move);
+        QFETCH(int, target);
+        QFETCH(QList<Prompter::Answer>, answers);
+        QFETCH(qsizetype, selected);
+        QFETCH(bool, switched);
+
+        auto w = makeWindow();
+        TForm1 &form = *w->form;
+        EditingWorkflow &workflow = form.workflow();
+        GridRows &rows = workflow.rows();
+        loadCatalogue(*w, kThreeItems);
+        clickListRow(form, 0);
+        verifyListShowsTheSelection(form, 0);
+        if (fromNew) {
+            QTest::mouseClick(form.ToolButton6, Qt::LeftButton);
+            verifyListShowsTheSelection(form, -1);
+        }
+        if (change == u"invalid") {
+            rows.setValueByKey("TYP", {}); // an empty value fails validation
+        } else if (change == u"valid") {
+            rows.clear();
+            rows.appendLine("NAZEV=Changed");
+            rows.appendLine("TYP=Web");
+        }
+        QCOMPARE(workflow.itemSaved(), change.isEmpty());
+        const QList<QByteArray> before = rows.lines();
+        const qsizetype entries = workflow.items().count();
+
+        w->prompter.answers = answers;
+        switch (move) {
+        case ListMove::Click:
+            clickListRow(form, target);
+            break;
+        case ListMove::CtrlClick:
+            clickListRow(form, target, Qt::ControlModifier);
+            break;
+        case ListMove::Down:
+            QVERIFY(form.list->hasFocus());
+            QTest::keyClick(form.list, Qt::Key_Down);
+            break;
+        }
+        QVERIFY2(w->prompter.answers.isEmpty(), "a question was not asked");
+        QCOMPARE(w->errors, QStringList{});
+        verifyListShowsTheSelection(form, selected);
+        if (switched)
+            QCOMPARE(rows.lines(), workflow.items().record(selected).lines());
+        else
+            QCOMPARE(rows.lines(), before);
+        // Only an accepted new item adds an entry.
+        const bool added =
+            fromNew && change == u"valid" && answers.value(0) == Prompter::Answer::Yes;
+        QCOMPARE(workflow.items().count(), entries + (added ? 1 : 0));
+
+        // The highlighted entry is the one the commands act on.
+        if (selected >= 0) {
+            w->prompter.answers << Prompter::Answer::No;
+            QTest::mouseClick(form.ToolButton7, Qt::LeftButton);
+            QCOMPARE(
+                w->prompter.questions.last(),
+                QStringLiteral("Delete \"%1\" ?").arg(form.list->currentIndex().data().toString()));
+        }
+    }
+
+    // Typed letters choose the first entry that begins with them, whatever entry is chosen, in
+    // the closed chooser and in its open list; Enter then adds that key.
+    void keyChooserTypedLetters_data() {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QStringList>("typed"); // a pause between two parts
+        QTest::addColumn<QString>("expected");
+        struct Case {
+            const char *name;
+            const char *chosen;
+            QStringList typed;
+            const char *expected;
+        };
+        const Case cases[] = {
+            {"u with URLIP chosen", "URLIP", {u"u"_qs}, "URL"},
+            {"i with ICON chosen", "ICON", {u"i"_qs}, "ICON"},
+            {"i with IDPOLOZKY chosen", "IDPOLOZKY", {u"i"_qs}, "ICON"},
+            {"t with TYP chosen", "TYP", {u"t"_qs}, "TYP"},
+            {"letters typed quickly extend the search", "", {u"urli"_qs}, "URLIP"},
+            {"without regard to case", "URL", {u"uRlIn"_qs}, "URLINET"},
+            {"a letter typed twice", "", {u"pp"_qs}, "POPIS"},
+            {"a letter that matches nothing more", "", {u"ux"_qs}, "URL"},
+            {"nothing begins with it", "POPIS", {u"x"_qs}, "POPIS"},
+            {"a pause starts a new search", "", {u"u"_qs, u"i"_qs}, "ICON"},
+        };
+        for (const bool open : {false, true}) {
+            for (const Case &c : cases) {
+                QTest::addRow("%s, %s", open ? "open" : "closed", c.name)
+                    << open << QString::fromLatin1(c.chosen) << c.typed
+                    << QString::fromLatin1(c.expected);
+            }
+        }
+    }
+
+    void keyChooserTypedLetters() {
+        QFETCH(bool, open);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, expected);
+
+        auto w = makeWindow();
+        TForm1 &form = *w->form;
+        KeyChooser *chooser = form.ComboBox1;
+        QAbstractItemView *view = chooser->view();
+        chooser->setCurrentIndex(chooser->findText(chosen));
+        QTest::mouseClick(chooser, Qt::LeftButton); // opens the list, with the focus
+        QTRY_VERIFY(view->isVisible());
+        QWidget *target = view;
+        if (!open) {
+            QTest::keyClick(view, Qt::Key_Escape);
+            QTRY_VERIFY(!view->isVisible());
+            // The offscreen platform does not give the window back its activation by itself.
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            QCOMPARE(QApplication::focusWidget(), chooser);
+            target = chooser;
+        }
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            if (i > 0)
+                QTest::qWait(QApplication::keyboardInputInterval() + 100);
+            QTest::keyClicks(target, typed.at(i));
+        }
+        if (open) {
+            QVERIFY(view->isVisible());
+            QCOMPARE(view->currentIndex().data().toString(), expected);
+        } else {
+            QCOMPARE(chooser->currentText(), expected);
+        }
+
+        QTest::keyClick(target, Qt::Key_Return);
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(chooser->currentText(), expected);
+        QCOMPARE(form.workflow().rows().lines(), QList<QByteArray>{expected.toLatin1() + '='});
+        QVERIFY(hasFocusIn(chooser));
+    }
+
+    // The open key chooser shows 8 of its 13 entries, with a scroll bar, in every style.
+    void keyChooserShowsEightEntries_data() {
+        QTest::addColumn<QString>("style");
+        for (const QString &style : QStyleFactory::keys())
+            QTest::newRow(qPrintable(style)) << style;
+    }
+
+    void keyChooserShowsEightEntries() {
+        QFETCH(QString, style);
+        const QString appStyle = QApplication::style()->name();
+        QApplication::setStyle(style);
+        const auto restore = qScopeGuard([&] { QApplication::setStyle(appStyle); });
+
+        auto w = makeWindow();
+        KeyChooser *chooser = w->form->ComboBox1;
+        QAbstractItemView *view = chooser->view();
+        QTest::mouseClick(chooser, Qt::LeftButton);
+        QTRY_VERIFY(view->isVisible());
+        const QRect shown = view->viewport()->rect();
+        QVERIFY(shown.contains(view->visualRect(view->model()->index(0, 0))));
+        QVERIFY(shown.contains(view->visualRect(view->model()->index(7, 0))));
+        QVERIFY(!shown.intersects(view->visualRect(view->model()->index(8, 0))));
+        QVERIFY(view->verticalScrollBar()->isVisible());
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_VERIFY(!view->isVisible());
+    }
+
+    // A key cell left by a click on the list is committed before the list's selection runs
+    // Select item, so the question stores the committed key.
+    void keyCellLeftForTheListIsCommittedFirst() {
+        auto w = makeWindow();
+        TForm1 &form = *w->form;
+        GridRows &rows = form.workflow().rows();
+        loadCatalogue(*w, kThreeItems);
+        clickListRow(form, 0);
+        clickCell(form, 2, GridRows::KeyColumn); // POPIS
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("url"));
+        QCOMPARE(rows.key(2), QByteArray("url"));
+
+        w->prompter.answers << Prompter::Answer::Yes;
+        clickListRow(form, 1);
+        QCOMPARE(w->prompter.questions, QStringList{u"Save changes ?"_qs});
+        QCOMPARE(form.workflow().items().record(0).lines(),
+                 (QList<QByteArray>{"NAZEV=Mail", "TYP=Server", "URL=x"}));
+        QCOMPARE(rows.lines(), (QList<QByteArray>{"NAZEV=Web", "TYP=Web"}));
+        QVERIFY(form.workflow().itemSaved());
+        verifyListShowsTheSelection(form, 1);
+    }
+
+    // Ctrl+A in a changed cell: the cell-left report (Key committed) comes before the key
+    // chooser opens.
+    void ctrlAReportsTheCellLeftBeforeOpeningTheChooser() {
+        auto w = makeWindow();
+        TForm1 &form = *w->form;
+        GridRows &rows = form.workflow().rows();
+        loadCatalogue(*w, kThreeItems);
+        clickListRow(form, 0);
+        clickCell(form, 2, GridRows::KeyColumn);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("url"));
+
+        QStringList reports;
+        QObject context;
+        connect(form.itemedit, &KeyValueGrid::OnValidate, &context,
+                [&](int column, int row, const QByteArray &key) {
+                    reports << QStringLiteral("%1 %2 %3 %4")
+                                   .arg(column)
+                                   .arg(row)
+                                   .arg(QString::fromLatin1(key))
+                                   .arg(form.ComboBox1->view()->isVisible() ? u"open"_qs
+                                                                            : u"closed"_qs);
+                });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTRY_VERIFY(form.ComboBox1->view()->isVisible());
+        QCOMPARE(reports, QStringList{u"0 2 url closed"_qs});
+        QCOMPARE(rows.key(2), QByteArray("URL"));
+        QVERIFY(hasFocusIn(form.ComboBox1->view()) || hasFocusIn(form.ComboBox1));
+        QVERIFY(w->errors.isEmpty());
+    }
+
+    // While a key cell shows "=", a click on another control is refused with the error: the
+    // focus stays in the grid and the control does nothing.
+    void equalsInAKeyRefusesClicksElsewhere_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("list") << u"list"_qs;
+        QTest::newRow("debug") << u"debug"_qs;
+        QTest::newRow("ComboBox1") << u"ComboBox1"_qs;
+    }
+
+    void equalsInAKeyRefusesClicksElsewhere() {
+        QFETCH(QString, control);
+        auto w = makeWindow();
+        TForm1 &form = *w->form;
+        GridRows &rows = form.workflow().rows();
+        loadCatalogue(*w, kThreeItems);
+        clickListRow(form, 0);
+        clickCell(form, 1, GridRows::KeyColumn); // TYP
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("A="));
+        QCOMPARE(w->errors, QStringList{kEqualsError});
+        const QList<QByteArray> before = rows.lines();
+
+        QWidget *widget = nullptr;
+        QPoint at;
+        if (control == u"list") {
+            widget = form.list->viewport();
+            at = form.list->visualRect(form.list->model()->index(1, 0)).center();
+        } else if (control == u"debug") {
+            widget = form.debug->viewport();
+            at = widget->rect().center();
+        } else {
+            widget = form.ComboBox1;
+            at = widget->rect().center();
+        }
+        // As the platform delivers it: to the window, which passes it to the control.
+        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, widget->mapTo(&form, at));
+        QCOMPARE(w->errors, (QStringList{kEqualsError, kEqualsError}));
+        QVERIFY(hasFocusIn(form.itemedit));
+        QVERIFY(!form.ComboBox1->view()->isVisible());
+        QVERIFY(w->prompter.questions.isEmpty());
+        verifyListShowsTheSelection(form, 0);
+        QCOMPARE(rows.lines(), before);
+    }
+
+    // Running out of memory in a handler shows a plain message, and the program goes on.
+    void outOfMemoryInAHandler() {
+        StarvedClock clock; // New's timestamp runs out of memory
+        auto w = makeWindow(QString(), &clock);
+        TForm1 &form = *w->form;
+        QTest::mouseClick(form.ToolButton6, Qt::LeftButton);
+        QCOMPARE(w->errors, QStringList{u"Out of memory."_qs});
+
+        clock.starved = false;
+        w->prompter.answers << Prompter::Answer::No; // the rows New left half made
+        QTest::mouseClick(form.ToolButton6, Qt::LeftButton);
+        QCOMPARE(w->errors.size(), 1);
+        QCOMPARE(form.workflow().rows().lineCount(), 8);
     }
 };
 

@@ -1,0 +1,88 @@
+#include "itemlistview.h"
+
+#include <QFocusEvent>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <utility>
+
+ItemListView::ItemListView(QWidget *parent)
+    : QListView(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void ItemListView::setShownRow(int row) {
+    m_shownRow = row;
+    applyShownRow();
+}
+
+void ItemListView::applyShownRow() {
+    QItemSelectionModel *selection = selectionModel();
+    if (!selection || !model())
+        return;
+    const bool was = std::exchange(m_applying, true);
+    if (m_shownRow < 0 || m_shownRow >= model()->rowCount(rootIndex())) {
+        if (selection->currentIndex().isValid() || selection->hasSelection())
+            selection->clear();
+    } else {
+        const QModelIndex index = model()->index(m_shownRow, modelColumn(), rootIndex());
+        if (selection->currentIndex() != index)
+            selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        else if (selection->selectedIndexes() != QModelIndexList{index})
+            selection->select(index, QItemSelectionModel::ClearAndSelect);
+    }
+    m_applying = was;
+}
+
+template <typename Handling> void ItemListView::userEvent(bool picks, Handling &&handling) {
+    if (m_depth++ == 0) {
+        m_picks = picks;
+        m_picked = -1;
+    }
+    handling();
+    if (--m_depth > 0)
+        return;
+    const int picked = std::exchange(m_picked, -1);
+    applyShownRow();
+    if (picked >= 0 && picked != m_shownRow)
+        Q_EMIT rowPicked(picked);
+}
+
+void ItemListView::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
+    QListView::currentChanged(current, previous);
+    if (m_depth > 0 && m_picks && !m_applying)
+        m_picked = current.isValid() ? current.row() : -1;
+}
+
+void ItemListView::mousePressEvent(QMouseEvent *event) {
+    userEvent(true, [&] { QListView::mousePressEvent(event); });
+}
+
+void ItemListView::mouseMoveEvent(QMouseEvent *event) {
+    // Qt moves a single selection along as the mouse is dragged; here only a press picks.
+    if (event->buttons() != Qt::NoButton)
+        return;
+    userEvent(false, [&] { QListView::mouseMoveEvent(event); });
+}
+
+void ItemListView::mouseReleaseEvent(QMouseEvent *event) {
+    userEvent(false, [&] { QListView::mouseReleaseEvent(event); });
+}
+
+void ItemListView::mouseDoubleClickEvent(QMouseEvent *event) {
+    userEvent(true, [&] { QListView::mouseDoubleClickEvent(event); });
+}
+
+void ItemListView::keyPressEvent(QKeyEvent *event) {
+    userEvent(true, [&] { QListView::keyPressEvent(event); });
+}
+
+void ItemListView::keyboardSearch(const QString &search) {
+    userEvent(true, [&] { QListView::keyboardSearch(search); });
+}
+
+void ItemListView::focusInEvent(QFocusEvent *event) {
+    // Qt makes the first row current when the list gets the focus from the keyboard.
+    userEvent(false, [&] { QListView::focusInEvent(event); });
+}

@@ -67,13 +67,12 @@ int main(int argc, char *argv[]) {
     seams.prompter = &prompter;
     TForm1 Form1(seams);
     prompter.setTarget(&Form1);
-    installDesktopIntegration(Form1, prompter);
+    DesktopIntegration &integration = installDesktopIntegration(Form1, prompter);
     Form1.show();
     if (!line.file().isEmpty()) {
         // Once the window is up, so that an error box stands over it.
-        auto *integration = Form1.findChild<DesktopIntegration *>();
-        QTimer::singleShot(0, &Form1,
-                           [integration, file = line.file()] { integration->openFile(file); });
+        QTimer::singleShot(0, &integration,
+                           [&integration, file = line.file()] { integration.openFile(file); });
     }
     return QApplication::exec();
     // Form1's destruction releases the language file.

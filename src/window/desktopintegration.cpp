@@ -187,7 +187,7 @@ bool DesktopIntegration::eventFilter(QObject *watched, QEvent *event) {
     }
 }
 
-void installDesktopIntegration(TForm1 &form, ForwardingPrompter &prompter) {
-    new DesktopIntegration(form, prompter);
+DesktopIntegration &installDesktopIntegration(TForm1 &form, ForwardingPrompter &prompter) {
     new IconCellActions(form, prompter);
+    return *new DesktopIntegration(form, prompter);
 }

@@ -57,5 +57,6 @@ private:
     QFileDialog *m_exportDialog = nullptr;
 };
 
-// Drops, the exports and the icon cells' tooltip and menu (IconCellActions) on form.
-void installDesktopIntegration(TForm1 &form, ForwardingPrompter &prompter);
+// Drops, the exports and the icon cells' tooltip and menu (IconCellActions) on form, which owns
+// them. form's workflow must ask through prompter.
+DesktopIntegration &installDesktopIntegration(TForm1 &form, ForwardingPrompter &prompter);

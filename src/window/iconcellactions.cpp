@@ -103,23 +103,31 @@ bool IconCellActions::eventFilter(QObject *watched, QEvent *event) {
         const auto *context = static_cast<QContextMenuEvent *>(event);
         const int row = iconRowAt(watched, context->pos());
         if (row >= 0) {
-            showMenu(row, context->globalPos());
+            // In the cell editor, after its own entries (undo, copy, paste, ...).
+            CellEditor *editor = m_form.itemedit->cellEditor();
+            showMenu(row, context->globalPos(),
+                     watched == editor ? editor->createStandardContextMenu() : nullptr);
             return true;
         }
     }
     return QObject::eventFilter(watched, event);
 }
 
-QMenu *IconCellActions::showMenu(int row, const QPoint &globalPos) {
-    if (!isIconRow(row))
+QMenu *IconCellActions::showMenu(int row, const QPoint &globalPos, QMenu *base) {
+    if (!isIconRow(row)) {
+        delete base;
         return nullptr;
+    }
     // The actions name the line they were offered for; a line changed meanwhile is left alone.
     const QByteArray line = m_form.itemedit->rows()->lines().at(row);
     auto stillThere = [this, row, line] {
         const GridRows *rows = m_form.itemedit->rows();
         return rows && row < rows->lineCount() && rows->lines().at(row) == line;
     };
-    auto *menu = new QMenu(m_form.itemedit);
+    QMenu *menu = base ? base : new QMenu;
+    menu->setParent(m_form.itemedit, Qt::Popup);
+    if (base)
+        menu->addSeparator();
     menu->setObjectName(QStringLiteral("IconMenu1"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction *save = menu->addAction(QStringLiteral("Save icon as PNG…"));

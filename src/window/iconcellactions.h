@@ -33,8 +33,9 @@ public:
 
     // The tooltip for an ICON line's value.
     static QString toolTipFor(const QByteArray &value);
-    // The menu for the ICON line at row, shown at globalPos; null when row is no ICON line.
-    QMenu *showMenu(int row, const QPoint &globalPos);
+    // The menu for the ICON line at row, shown at globalPos after the entries of base (which it
+    // takes over) when there is one; null when row is no ICON line.
+    QMenu *showMenu(int row, const QPoint &globalPos, QMenu *base = nullptr);
 
     void saveIcon(int row);
     void replaceIcon(int row);

@@ -50,7 +50,8 @@ else
 fi
 # The MIME database built from the installed package knows *.deu.
 if command -v update-mime-database >/dev/null; then
-  update-mime-database "$prefix/share/mime" || fail=1
+  update-mime-database "$prefix/share/mime" >"$prefix/mime.log" 2>&1 ||
+    { cat "$prefix/mime.log"; fail=1; }
   grep -q ':application/x-vandrel-catalogue:\*\.deu' "$prefix/share/mime/globs2" ||
     { echo "FAIL: *.deu is not a catalogue in the MIME database"; fail=1; }
 else

@@ -1,4 +1,5 @@
 #include "catalogueexport.h"
+#include "celleditor.h"
 #include "desktopintegration.h"
 #include "editingworkflow.h"
 #include "forwardingprompter.h"
@@ -259,7 +260,20 @@ private Q_SLOTS:
         QCOMPARE(w->form->workflow().rows().lines().at(3), "ICON=" + ImportIcon(m_png));
         QVERIFY(!w->form->workflow().itemSaved());
 
-        // No menu of ours on a row that is not an ICON line, nor on a key cell.
+        // In the cell editor on an ICON value: its own entries, then ours.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w->form->workflow().rows().setCurrentCell(2, GridRows::ValueColumn);
+        QWidget *editor = w->form->itemedit->cellEditor();
+        QContextMenuEvent inEditor(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                   editor->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(editor, &inEditor);
+        auto *editorMenu = w->form->itemedit->findChild<QMenu *>(QStringLiteral("IconMenu1"));
+        QVERIFY(editorMenu);
+        QVERIFY(editorMenu->findChild<QAction *>(QStringLiteral("ReplaceIcon1")));
+        QVERIFY(editorMenu->actions().size() > 3);
+        editorMenu->close();
+
+        // No menu of ours on a row that is not an ICON line.
         QCOMPARE(w->icons->showMenu(0, QPoint()), nullptr);
         QVERIFY(w->errors.isEmpty());
     }

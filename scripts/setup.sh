@@ -10,7 +10,8 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils
   clang libclang-rt-14-dev
   libbenchmark-dev
-  desktop-file-utils appstream
+  desktop-file-utils appstream shared-mime-info libxml2-utils
+  dpkg-dev lintian man-db
 )
 
 missing=()

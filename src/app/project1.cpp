@@ -1,27 +1,79 @@
 // Project1: the editor program. Sets the application title, creates the main window Form1 and
-// runs the message loop until the window closes. Nothing is saved on the way out.
+// runs the message loop until the window closes. Nothing is saved on the way out. A FILE on the
+// command line is loaded once the window is up, as File > Load loads it.
 
+#include "commandline.h"
+#include "desktopintegration.h"
+#include "forwardingprompter.h"
 #include "programinfo.h"
 #include "unit1.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
-int main(int argc, char *argv[]) {
-    QApplication app(argc, argv);
+#include <cstdio>
+
+namespace {
+
+void setNames() {
     // The title names the program on the desktop and captions the error box. It is not set as
     // the display name, which Qt would append to the window's caption.
-    QApplication::setApplicationName(ProgramInfo::title());
-    QApplication::setApplicationVersion(QStringLiteral(VANDREL_VERSION));
+    QCoreApplication::setApplicationName(ProgramInfo::title());
+    QCoreApplication::setApplicationVersion(QStringLiteral(VANDREL_VERSION));
+}
+
+int print(const CommandLine &line) {
+    const QByteArray text = line.text().toLocal8Bit();
+    std::FILE *stream = line.action() == CommandLine::Action::Print ? stdout : stderr;
+    const bool written =
+        std::fwrite(text.constData(), 1, size_t(text.size()), stream) == size_t(text.size()) &&
+        std::fflush(stream) == 0;
+    if (line.action() == CommandLine::Action::Fail)
+        return 2;
+    if (!written) {
+        std::fputs("vandrel: standard output cannot be written\n", stderr);
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    // --help and --version need no display: answered before the GUI application exists.
+    if (CommandLine::asksForTextOnly(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        setNames();
+        return print(CommandLine::parse(QCoreApplication::arguments()));
+    }
+
+    QApplication app(argc, argv); // takes Qt's own arguments (-platform, -style, ...) out
+    setNames();
     QGuiApplication::setDesktopFileName(ProgramInfo::desktopId());
+    const CommandLine line = CommandLine::parse(QCoreApplication::arguments());
+    if (line.action() != CommandLine::Action::Run)
+        return print(line);
 
     QIcon icon;
     for (const int size : {16, 32, 48, 64, 128})
         icon.addFile(QStringLiteral(":/pictures/vandrel-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 
-    TForm1 Form1;
+    // The window's questions pass through a prompter that can be answered beforehand: a file
+    // named here or dropped on the window goes through Load as one chosen in its dialog.
+    ForwardingPrompter prompter;
+    TForm1::Seams seams;
+    seams.prompter = &prompter;
+    TForm1 Form1(seams);
+    prompter.setTarget(&Form1);
+    DesktopIntegration &integration = installDesktopIntegration(Form1, prompter);
     Form1.show();
+    if (!line.file().isEmpty()) {
+        // Once the window is up, so that an error box stands over it.
+        QTimer::singleShot(0, &integration,
+                           [&integration, file = line.file()] { integration.openFile(file); });
+    }
     return QApplication::exec();
     // Form1's destruction releases the language file.
 }

@@ -91,5 +91,11 @@ QString ProgramDirectory() {
 }
 
 LanguageFile OpenLanguageFile() {
-    return LanguageFile::read(ProgramDirectory() + QStringLiteral("vandrel.lng"));
+    // Beside the program first; an installed program keeps it in its data folder,
+    // <prefix>/share/vandrel beside <prefix>/bin.
+    const QString beside = ProgramDirectory() + QStringLiteral("vandrel.lng");
+    const QString installed = ProgramDirectory() + QStringLiteral("../share/vandrel/vandrel.lng");
+    if (!QFileInfo::exists(beside) && QFileInfo::exists(installed))
+        return LanguageFile::read(QFileInfo(installed).absoluteFilePath());
+    return LanguageFile::read(beside);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual X display, waits for its window, takes a screenshot, checks
 # that it shows something, and ends the program the way a user would: File > Quit, then Enter to
-# answer the quit question.
+# answer the quit question. Then starts it with a file that does not exist: the error box comes up
+# over the window, and the window stays once the box is answered.
 #   smoke.sh PROGRAM SCREENSHOT
 set -euo pipefail
 program=$1
@@ -41,14 +42,34 @@ xdotool key --clearmodifiers Up Return
 sleep 0.5
 xdotool key --clearmodifiers Return
 
+status=
 for _ in $(seq 50); do
   if ! kill -0 $pid 2>/dev/null; then
     wait $pid && status=0 || status=$?
-    trap - EXIT
     echo "the program ended with status $status"
-    exit $status
+    break
   fi
   sleep 0.2
 done
-echo "FAIL: the program did not end after the quit question was answered"
-exit 1
+[ -n "$status" ] || { echo "FAIL: the program did not end after the quit question was answered"; exit 1; }
+[ "$status" -eq 0 ] || exit "$status"
+
+missing=$(mktemp -u /tmp/vandrel-smoke-XXXXXX.deu)
+"$program" "$missing" &
+pid=$!
+trap 'kill $pid 2>/dev/null || true' EXIT
+box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Dorvath$' | head -n 1)
+[ -n "$box" ] || { echo "FAIL: no error box for a missing file on the command line"; exit 1; }
+xdotool search --onlyvisible --name '^Vandrel Pellisk v0\.2$' >/dev/null ||
+  { echo "FAIL: no window behind the error box"; exit 1; }
+xdotool mousemove --window "$box" 5 5 click 1
+sleep 0.3
+xdotool key --clearmodifiers Return
+sleep 0.5
+! xdotool search --onlyvisible --name '^Dorvath$' >/dev/null ||
+  { echo "FAIL: Enter did not answer the error box"; exit 1; }
+kill -0 $pid 2>/dev/null || { echo "FAIL: the program ended after the error box"; exit 1; }
+xdotool search --onlyvisible --name '^Vandrel Pellisk v0\.2$' >/dev/null ||
+  { echo "FAIL: the window went with the error box"; exit 1; }
+echo "a missing file on the command line: error box over the window, which stays"
+exit 0

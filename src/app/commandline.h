@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The editor's command line: vandrel [FILE], --help, --version. Parsed before the window exists;
+// --help and --version are answered without a display.
+class CommandLine {
+public:
+    enum class Action {
+        Run,   // start the window, loading file when it is not empty
+        Print, // print text on stdout and end with status 0
+        Fail,  // print text on stderr and end with status 2
+    };
+
+    // args as the program got them, the program's name first (QCoreApplication::arguments()).
+    // Needs a QCoreApplication with the application's name and version set.
+    static CommandLine parse(const QStringList &args);
+
+    // Whether argv asks only for a text (--help, -h, --help-all, --version, -v), so that no
+    // display is needed. Looks at plain argv before any application object exists.
+    static bool asksForTextOnly(int argc, const char *const *argv);
+
+    Action action() const { return m_action; }
+    const QString &file() const { return m_file; }
+    const QString &text() const { return m_text; }
+
+private:
+    Action m_action = Action::Run;
+    QString m_file;
+    QString m_text;
+};

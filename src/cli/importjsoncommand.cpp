@@ -1,0 +1,49 @@
+#include "importjsoncommand.h"
+
+#include "apperror.h"
+#include "catalogueexport.h"
+#include "cataloguewriter.h"
+#include "fileerror.h"
+#include "itemlist.h"
+#include "wholefile.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+namespace Cli {
+
+int importJson(const QStringList &args) {
+    if (args.size() != 2)
+        throw AppError(QStringLiteral("usage: vandrel-cli import-json IN OUT"));
+    const QString &in = args.at(0);
+    const QString &out = args.at(1);
+
+    QByteArray json;
+    if (in == QLatin1String("-")) {
+        QFile input;
+        errno = 0;
+        if (!input.open(0, QIODevice::ReadOnly))
+            FileError::raise(errno != 0 ? errno : EIO);
+        json = input.readAll();
+        if (input.error() != QFileDevice::NoError)
+            throw AppError(QStringLiteral("standard input: ") +
+                           FileError::text(errno != 0 ? errno : EIO));
+    } else if (const int error = WholeFile::read(in, json)) {
+        throw AppError(in + QStringLiteral(": ") + FileError::text(error, in));
+    }
+
+    ItemList items;
+    const QString wrong = CatalogueExport::readJson(json, items);
+    if (!wrong.isEmpty())
+        throw AppError((in == QLatin1String("-") ? QStringLiteral("standard input") : in) +
+                       QStringLiteral(": ") + wrong);
+    try {
+        WriteCatalogue(out, items);
+    } catch (const AppError &error) {
+        throw AppError(out + QStringLiteral(": ") + error.text());
+    }
+    return 0;
+}
+
+} // namespace Cli

@@ -1,0 +1,220 @@
+#include "catalogueexport.h"
+
+#include "apperror.h"
+#include "codepage.h"
+#include "fileerror.h"
+#include "itemlist.h"
+
+#include <QIODevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QSet>
+
+#include <cerrno>
+
+namespace CatalogueExport {
+
+namespace {
+
+constexpr qsizetype kFlushAt = 1 << 20;
+
+const QList<QByteArray> &knownKeys() {
+    static const QList<QByteArray> keys = {"TYP",   "NAZEV",   "POPIS",    "URL",
+                                           "URLIP", "URLINET", "OBLAST",   "TIMESTAMP",
+                                           "ICON",  "KONTAKT", "PRIVATNI", "IDPOLOZKY"};
+    return keys;
+}
+
+// Output gathered in a buffer and written to the device in large pieces.
+class Output {
+public:
+    explicit Output(QIODevice &device)
+        : m_device(device) {
+        m_buffer.reserve(kFlushAt + 4096);
+    }
+    QByteArray &buffer() { return m_buffer; }
+    void flushIfFull() {
+        if (m_buffer.size() >= kFlushAt)
+            flush();
+    }
+    void flush() {
+        if (m_buffer.isEmpty())
+            return;
+        errno = 0;
+        if (m_device.write(m_buffer) != m_buffer.size())
+            FileError::raise(errno != 0 ? errno : EIO);
+        m_buffer.resize(0);
+    }
+
+private:
+    QIODevice &m_device;
+    QByteArray m_buffer;
+};
+
+void appendCsvCell(QByteArray &out, QByteArrayView text) {
+    const QByteArray utf8 = CodePage::toUnicode(text).toUtf8();
+    const bool quoted =
+        utf8.contains(',') || utf8.contains('"') || utf8.contains('\r') || utf8.contains('\n');
+    if (!quoted) {
+        out.append(utf8);
+        return;
+    }
+    out.append('"');
+    for (const char c : utf8) {
+        if (c == '"')
+            out.append('"');
+        out.append(c);
+    }
+    out.append('"');
+}
+
+void appendJsonText(QByteArray &out, QByteArrayView text) {
+    out.append('"');
+    CodePage::appendJsonString(out, text);
+    out.append('"');
+}
+
+QString itemError(qsizetype item, const QString &what) {
+    return QStringLiteral("item %1: %2").arg(item + 1).arg(what);
+}
+
+} // namespace
+
+QList<QByteArray> csvColumns(const ItemList &items) {
+    QList<QByteArray> columns = knownKeys();
+    QSet<QByteArray> seen(columns.cbegin(), columns.cend());
+    for (qsizetype i = 0; i < items.count(); ++i) {
+        const ItemRecord &record = items.record(i);
+        for (qsizetype l = 0; l < record.count(); ++l) {
+            const QByteArray key = record.key(l);
+            if (!seen.contains(key)) {
+                seen.insert(key);
+                columns.append(key);
+            }
+        }
+    }
+    return columns;
+}
+
+void writeCsv(QIODevice &device, const ItemList &items) {
+    const QList<QByteArray> columns = csvColumns(items);
+    QHash<QByteArray, qsizetype> columnOf;
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        columnOf.insert(columns.at(c), c);
+
+    Output out(device);
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        if (c > 0)
+            out.buffer().append(',');
+        appendCsvCell(out.buffer(), columns.at(c));
+    }
+    out.buffer().append("\r\n");
+
+    QList<QByteArray> cells(columns.size());
+    QList<bool> filled(columns.size());
+    for (qsizetype i = 0; i < items.count(); ++i) {
+        const ItemRecord &record = items.record(i);
+        std::fill(filled.begin(), filled.end(), false);
+        for (qsizetype l = 0; l < record.count(); ++l) {
+            const QByteArrayView line = record.lineView(l);
+            const qsizetype c = columnOf.value(ItemRecord::keyOf(line).toByteArray());
+            if (filled[c])
+                cells[c].append('\n');
+            else
+                cells[c].resize(0);
+            cells[c].append(ItemRecord::valueOf(line));
+            filled[c] = true;
+        }
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            if (c > 0)
+                out.buffer().append(',');
+            if (filled[c])
+                appendCsvCell(out.buffer(), cells[c]);
+        }
+        out.buffer().append("\r\n");
+        out.flushIfFull();
+    }
+    out.flush();
+}
+
+void writeJson(QIODevice &device, const ItemList &items) {
+    Output out(device);
+    QByteArray &text = out.buffer();
+    text.append("{\"decoding\":\"");
+    text.append(Decoding);
+    text.append("\",\"items\":[");
+    for (qsizetype i = 0; i < items.count(); ++i) {
+        text.append(i == 0 ? "\n[" : ",\n[");
+        const ItemRecord &record = items.record(i);
+        for (qsizetype l = 0; l < record.count(); ++l) {
+            const QByteArrayView line = record.lineView(l);
+            text.append(l == 0 ? "[" : ",[");
+            const qsizetype equals = line.indexOf('=');
+            if (equals < 0) {
+                appendJsonText(text, line);
+            } else {
+                appendJsonText(text, line.first(equals));
+                text.append(',');
+                appendJsonText(text, line.sliced(equals + 1));
+            }
+            text.append(']');
+            out.flushIfFull();
+        }
+        text.append(']');
+    }
+    text.append("\n]}\n");
+    out.flush();
+}
+
+QString readJson(QByteArrayView json, ItemList &items) {
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(json.toByteArray(), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return QStringLiteral("not JSON at byte %1: %2")
+            .arg(parseError.offset)
+            .arg(parseError.errorString());
+    const QJsonObject root = document.object();
+    const QJsonValue decoding = root.value(QLatin1String("decoding"));
+    if (!document.isObject() || !root.value(QLatin1String("items")).isArray() ||
+        (!decoding.isUndefined() &&
+         decoding.toString().compare(QLatin1String(Decoding), Qt::CaseInsensitive) != 0))
+        return QStringLiteral("not an export of a catalogue: an object with \"items\" and the "
+                              "decoding \"%1\" was expected")
+            .arg(QLatin1String(Decoding));
+
+    const QJsonArray list = root.value(QLatin1String("items")).toArray();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (!list.at(i).isArray())
+            return itemError(i, QStringLiteral("not an array of lines"));
+        const QJsonArray lines = list.at(i).toArray();
+        ItemRecord record;
+        for (qsizetype l = 0; l < lines.size(); ++l) {
+            const QJsonArray pair = lines.at(l).toArray();
+            if (!lines.at(l).isArray() || pair.isEmpty() || pair.size() > 2 ||
+                !pair.at(0).isString() || (pair.size() == 2 && !pair.at(1).isString()))
+                return itemError(i, QStringLiteral("line %1 is not [key, value]").arg(l + 1));
+            const std::optional<QByteArray> key = CodePage::fromUnicode(pair.at(0).toString());
+            const std::optional<QByteArray> value =
+                pair.size() == 2 ? CodePage::fromUnicode(pair.at(1).toString()) : QByteArray();
+            if (!key || !value)
+                return itemError(i, QStringLiteral("line %1 has a character that %2 cannot hold")
+                                        .arg(l + 1)
+                                        .arg(QLatin1String(Decoding)));
+            if (pair.size() == 2 && key->contains('='))
+                return itemError(i, QStringLiteral("line %1 has a key holding \"=\"").arg(l + 1));
+            record.append(pair.size() == 2 ? *key + '=' + *value : *key);
+        }
+        QByteArray name = QByteArrayLiteral("[UNNAMED]");
+        for (qsizetype l = 0; l < record.count(); ++l) {
+            if (record.key(l) == QByteArrayView("NAZEV"))
+                name = record.value(l);
+        }
+        record.squeeze();
+        items.append(std::move(name), std::move(record));
+    }
+    return {};
+}
+
+} // namespace CatalogueExport

@@ -1,0 +1,193 @@
+#include "desktopintegration.h"
+
+#include "apperror.h"
+#include "catalogueexport.h"
+#include "cataloguemenu.h"
+#include "fileerror.h"
+#include "forwardingprompter.h"
+#include "iconcellactions.h"
+#include "keyvaluegrid.h"
+#include "messageboxes.h"
+#include "unit1.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QToolButton>
+#include <QUrl>
+
+#include <cerrno>
+
+namespace {
+
+const QString kIconChoice = QStringLiteral("<BASE64-ICON>");
+
+bool isPng(const QString &path) {
+    return path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
+}
+
+int errorNumber() {
+    return errno != 0 ? errno : EIO;
+}
+
+} // namespace
+
+DesktopIntegration::DesktopIntegration(TForm1 &form, ForwardingPrompter &prompter, Seams seams)
+    : QObject(&form)
+    , m_form(form)
+    , m_prompter(prompter)
+    , m_seams(std::move(seams)) {
+    form.setAcceptDrops(true);
+    form.installEventFilter(this);
+
+    QMenu *menu = catalogueMenu(form);
+    ExportCsv1 = menu->addAction(QStringLiteral("Export as CSV…"));
+    ExportCsv1->setObjectName(QStringLiteral("ExportCsv1"));
+    ExportJson1 = menu->addAction(QStringLiteral("Export as JSON…"));
+    ExportJson1->setObjectName(QStringLiteral("ExportJson1"));
+    connect(ExportCsv1, &QAction::triggered, this, [this] { exportCatalogue(Format::Csv); });
+    connect(ExportJson1, &QAction::triggered, this, [this] { exportCatalogue(Format::Json); });
+}
+
+void DesktopIntegration::openFile(const QString &path) {
+    m_prompter.answerNextOpen(path);
+    m_form.Load1->trigger();
+    m_prompter.forgetAnswers();
+}
+
+void DesktopIntegration::importPng(const QString &path) {
+    // Add key with the chooser on "<BASE64-ICON>", the chooser then shown as it was.
+    QComboBox *chooser = m_form.ComboBox1;
+    const int chosen = chooser->currentIndex();
+    chooser->setCurrentIndex(chooser->findText(kIconChoice));
+    m_prompter.answerNextPng(path);
+    m_form.button1->click();
+    m_prompter.forgetAnswers();
+    chooser->setCurrentIndex(chosen);
+}
+
+void DesktopIntegration::exportCatalogue(Format format) {
+    const QString catalogue = m_form.workflow().saveFileName();
+    const QString suffix = format == Format::Csv ? QStringLiteral(".csv") : QStringLiteral(".json");
+    const QString startName =
+        catalogue.isEmpty()
+            ? QString()
+            : QFileInfo(catalogue).dir().filePath(QFileInfo(catalogue).completeBaseName() + suffix);
+    const std::optional<QString> path = m_seams.chooseExportFile
+                                            ? m_seams.chooseExportFile(format, startName)
+                                            : runExportDialog(format, startName);
+    if (!path)
+        return;
+    try {
+        // Written beside the target and put in its place only when every byte is there.
+        QSaveFile file(*path);
+        errno = 0;
+        if (!file.open(QIODevice::WriteOnly))
+            FileError::raise(errorNumber(), *path);
+        if (format == Format::Csv)
+            CatalogueExport::writeCsv(file, m_form.workflow().items());
+        else
+            CatalogueExport::writeJson(file, m_form.workflow().items());
+        errno = 0;
+        if (!file.commit())
+            FileError::raise(errorNumber(), *path);
+    } catch (const AppError &error) {
+        showError(QStringLiteral("%1: %2").arg(*path, error.text()));
+    }
+}
+
+std::optional<QString> DesktopIntegration::runExportDialog(Format format,
+                                                           const QString &startName) {
+    if (!m_exportDialog) {
+        m_exportDialog = new QFileDialog(&m_form);
+        m_exportDialog->setObjectName(QStringLiteral("ExportDialog1"));
+        m_exportDialog->setAcceptMode(QFileDialog::AcceptSave);
+    }
+    const bool csv = format == Format::Csv;
+    m_exportDialog->setWindowTitle(csv ? QStringLiteral("Export as CSV")
+                                       : QStringLiteral("Export as JSON"));
+    m_exportDialog->setNameFilters(
+        {csv ? QStringLiteral("CSV files (*.csv)") : QStringLiteral("JSON files (*.json)"),
+         QStringLiteral("All files (*)")});
+    m_exportDialog->setDefaultSuffix(csv ? QStringLiteral("csv") : QStringLiteral("json"));
+    if (!startName.isEmpty())
+        m_exportDialog->selectFile(startName);
+    if (m_exportDialog->exec() != QDialog::Accepted || m_exportDialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return m_exportDialog->selectedFiles().constFirst();
+}
+
+void DesktopIntegration::showError(const QString &text) {
+    if (m_seams.showError)
+        m_seams.showError(MessageBoxes::errorText(text));
+    else
+        MessageBoxes::showError(&m_form, text);
+}
+
+QStringList DesktopIntegration::localFiles(const QEvent *event) {
+    const QMimeData *data = static_cast<const QDropEvent *>(event)->mimeData();
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        files.append(url.toLocalFile());
+    }
+    return files;
+}
+
+bool DesktopIntegration::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != &m_form)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDropEvent *>(event);
+        if (localFiles(event).isEmpty())
+            drag->ignore();
+        else
+            drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QStringList files = localFiles(event);
+        if (files.isEmpty()) {
+            drop->ignore();
+            return true;
+        }
+        const QWidget *under = m_form.childAt(drop->position().toPoint());
+        const bool onGrid =
+            under && (under == m_form.itemedit || m_form.itemedit->isAncestorOf(under));
+        const bool allPng = std::all_of(files.cbegin(), files.cend(), isPng);
+        drop->acceptProposedAction();
+        // Run once the drop is over: the drag's source must not wait for a question or an error
+        // box of ours.
+        QMetaObject::invokeMethod(
+            this,
+            [this, files, icons = onGrid && allPng] {
+                if (icons) {
+                    for (const QString &png : files)
+                        importPng(png);
+                } else {
+                    openFile(files.constFirst());
+                }
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
+DesktopIntegration &installDesktopIntegration(TForm1 &form, ForwardingPrompter &prompter) {
+    new IconCellActions(form, prompter);
+    return *new DesktopIntegration(form, prompter);
+}

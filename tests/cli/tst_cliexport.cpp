@@ -1,0 +1,142 @@
+#include "apperror.h"
+#include "cataloguereader.h"
+#include "cataloguewriter.h"
+#include "exportcommand.h"
+#include "importjsoncommand.h"
+#include "itemlist.h"
+#include "messagelog.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// vandrel-cli export and import-json, run in-process on buffers and scratch files.
+class TestCliExport : public QObject {
+    Q_OBJECT
+
+private:
+    // Three items: repeated ICON keys, a key of its own, letters of the code page, quotes and a
+    // comma; the last item has no NAZEV, which the reader reports.
+    const QString m_fixture = QStringLiteral(VANDREL_TEST_DATA "/cli/export.deu");
+    QTemporaryDir m_dir;
+
+    struct Run {
+        int status = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+    static Run exportRun(const QStringList &args) {
+        QBuffer out;
+        QBuffer err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        const int status = Cli::exportCatalogue(args, out, err);
+        return {status, out.data(), err.data()};
+    }
+    static QByteArray readFile(const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    QString writeFile(const QString &name, const QByteArray &bytes) {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+
+private Q_SLOTS:
+    void exportsEitherFormat_data() {
+        QTest::addColumn<QStringList>("format");
+        QTest::addColumn<QByteArray>("out");
+        const QByteArray csv =
+            "TYP,NAZEV,POPIS,URL,URLIP,URLINET,OBLAST,TIMESTAMP,ICON,KONTAKT,PRIVATNI,IDPOLOZKY,"
+            "X-OWN\r\n"
+            "1,\"Tisk\xc3\xa1rna \"\"Horn\xc3\xad\"\"\",,,,,,,\"BASE64=AAAA\nBASE64=BBBB\",,,,"
+            "\"a,b\"\r\n"
+            "2,Mail,\xc5\xa1\xc3\xad\xc5\x99ka,,,,,,,,,,\r\n"
+            ",,,x,,,,,,,,,\r\n";
+        const QByteArray json =
+            "{\"decoding\":\"windows-1250\",\"items\":[\n"
+            "[[\"NAZEV\",\"Tisk\xc3\xa1rna \\\"Horn\xc3\xad\\\"\"],[\"TYP\",\"1\"],"
+            "[\"ICON\",\"BASE64=AAAA\"],[\"ICON\",\"BASE64=BBBB\"],[\"X-OWN\",\"a,b\"]],\n"
+            "[[\"TYP\",\"2\"],[\"NAZEV\",\"Mail\"],[\"POPIS\",\"\xc5\xa1\xc3\xad\xc5\x99ka\"]],\n"
+            "[[\"URL\",\"x\"]]\n]}\n";
+        QTest::newRow("csv") << QStringList{QStringLiteral("--format=csv")} << csv;
+        QTest::newRow("json") << QStringList{QStringLiteral("--format=json")} << json;
+        QTest::newRow("format as its own argument")
+            << QStringList{QStringLiteral("--format"), QStringLiteral("csv")} << csv;
+    }
+    void exportsEitherFormat() {
+        QFETCH(QStringList, format);
+        QFETCH(QByteArray, out);
+        const Run r = exportRun(format + QStringList{m_fixture});
+        QCOMPARE(r.out, out);
+        // The reader's message about the unnamed block reaches stderr, and the status says so.
+        QCOMPARE(r.err, QByteArray("PARSER: Line 11: Blok nema NAZEV\n"));
+        QCOMPARE(r.status, 1);
+    }
+
+    void wrongCommandLinesAndFiles_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("error");
+        const QString usage = QStringLiteral("usage: vandrel-cli export --format=csv|json FILE");
+        QTest::newRow("no format") << QStringList{m_fixture} << usage;
+        QTest::newRow("unknown format")
+            << QStringList{QStringLiteral("--format=xml"), m_fixture} << usage;
+        QTest::newRow("two files")
+            << QStringList{QStringLiteral("--format=csv"), m_fixture, m_fixture} << usage;
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("--format=csv"), QStringLiteral("--x"), m_fixture}
+            << usage;
+        const QString missing = m_dir.filePath(QStringLiteral("missing.deu"));
+        QTest::newRow("missing file") << QStringList{QStringLiteral("--format=json"), missing}
+                                      << missing + QStringLiteral(": File not found");
+        QTest::newRow("a folder") << QStringList{QStringLiteral("--format=json"), m_dir.path()}
+                                  << m_dir.path() + QStringLiteral(": File access denied");
+    }
+    void wrongCommandLinesAndFiles() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, error);
+        try {
+            exportRun(args);
+            QFAIL("no error");
+        } catch (const AppError &e) {
+            QCOMPARE(e.text(), error);
+        }
+    }
+
+    void importJsonGivesTheWritersBytes() {
+        // What rewrite would write for the fixture...
+        ItemList items;
+        MessageLog log;
+        ReadCatalogue(m_fixture, items, log);
+        const QString rewritten = m_dir.filePath(QStringLiteral("rewritten.deu"));
+        WriteCatalogue(rewritten, items);
+        // ... is what export and import-json give.
+        const QString json = writeFile(QStringLiteral("export.json"),
+                                       exportRun({QStringLiteral("--format=json"), m_fixture}).out);
+        const QString out = m_dir.filePath(QStringLiteral("imported.deu"));
+        QCOMPARE(Cli::importJson({json, out}), 0);
+        QCOMPARE(readFile(out), readFile(rewritten));
+    }
+
+    void importJsonFailureLeavesTheTargetAlone() {
+        const QString out = writeFile(QStringLiteral("kept.deu"), "NAZEV:kept\r\n\r\n");
+        const QString bad = writeFile(QStringLiteral("bad.json"), "{\"items\":[[[1]]]}");
+        try {
+            Cli::importJson({bad, out});
+            QFAIL("no error");
+        } catch (const AppError &e) {
+            QCOMPARE(e.text(), bad + QStringLiteral(": item 1: line 1 is not [key, value]"));
+        }
+        QCOMPARE(readFile(out), QByteArray("NAZEV:kept\r\n\r\n"));
+        QVERIFY_THROWS_EXCEPTION(AppError, Cli::importJson({bad}));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, Cli::importJson({m_dir.filePath(QStringLiteral("none.json")), out}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliExport)
+#include "tst_cliexport.moc"

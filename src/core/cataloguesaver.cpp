@@ -64,7 +64,8 @@ int writeAllAt(int fd, const char *data, qint64 size, off_t offset) {
     return 0;
 }
 
-// Whether the file's first expected.size() bytes are expected. Returns 0 or errno (EIO: other bytes).
+// Whether the file's first expected.size() bytes are expected. Returns 0 or errno (EIO: other
+// bytes).
 int readBackMatches(int fd, const QByteArray &expected) {
     QByteArray chunk(qsizetype(std::min<qint64>(kCheckChunk, expected.size())), Qt::Uninitialized);
     qint64 at = 0;
@@ -202,7 +203,15 @@ bool CatalogueSaver::replace(const ItemList &items) {
 
 void CatalogueSaver::overwriteInPlace(const ItemList &items) {
     const QByteArray out = prepared(items);
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    const QByteArray native = QFile::encodeName(m_path);
+    // Read and write, so that what was written can be read back; a file the user may write but
+    // not read is written without that check.
+    bool readable = true;
+    int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == EACCES) {
+        readable = false;
+        fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    }
     if (fd < 0)
         FileError::raise(errno, m_path);
     struct Closer {
@@ -229,7 +238,7 @@ void CatalogueSaver::overwriteInPlace(const ItemList &items) {
         raiseIncomplete(errno, m_path);
     if (st.st_size != out.size())
         raiseIncomplete(EIO, m_path);
-    if (const int error = readBackMatches(fd, out))
+    if (const int error = readable ? readBackMatches(fd, out) : 0)
         raiseIncomplete(error, m_path);
     closer.fd = -1;
     if (::close(fd) != 0)
@@ -238,8 +247,8 @@ void CatalogueSaver::overwriteInPlace(const ItemList &items) {
 
 void CatalogueSaver::stream(const ItemList &items) {
     // O_NONBLOCK: opening a pipe that nobody reads from fails with ENXIO instead of waiting.
-    const int fd = ::open(QFile::encodeName(m_path).constData(),
-                          O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd =
+        ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENXIO)
             throw AppError(QStringLiteral("No program reads from %1").arg(m_path));

@@ -1,6 +1,7 @@
 #include "apperror.h"
 #include "catalogueformat.h"
 #include "cataloguesaver.h"
+#include "fileaccessas.h"
 #include "filestamp.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <future>
 
 #include <fcntl.h>
-#include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,7 +32,6 @@ enum class Target {
     Directory,
 };
 
-constexpr uid_t kNobody = 65534;
 const QByteArray kOld = "NAZEV:old\r\nTYP:x\r\nPOPIS:a longer old text than the new one\r\n\r\n";
 
 QByteArray fileBytes(const QString &path) {
@@ -53,28 +52,6 @@ struct stat statOf(const QString &path, bool followLinks = true) {
         st.st_mode = 0;
     return st;
 }
-
-// Takes on another user's file access rights for a while when running as root, so that
-// permissions stop a save as they stop everyone else.
-class FileAccessAs {
-public:
-    explicit FileAccessAs(bool active)
-        : m_active(active && ::geteuid() == 0) {
-        if (m_active) {
-            ::setfsgid(kNobody);
-            ::setfsuid(kNobody);
-        }
-    }
-    ~FileAccessAs() {
-        if (m_active) {
-            ::setfsuid(0);
-            ::setfsgid(0);
-        }
-    }
-
-private:
-    bool m_active;
-};
 
 } // namespace
 

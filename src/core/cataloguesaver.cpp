@@ -10,7 +10,9 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
@@ -21,12 +23,31 @@ namespace {
 
 constexpr qint64 kCheckChunk = 1 << 20;
 
-// Paths whose files stand for something else (a descriptor, a terminal, a process' stream) are
-// written to as they are, never replaced.
-bool isStreamPath(const QString &path) {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    return absolute.startsWith(QLatin1String("/dev/")) ||
-           absolute.startsWith(QLatin1String("/proc/"));
+// Whether path reaches its file through /proc (/dev/stdout, /dev/fd/N, /proc/self/fd/N): such a
+// name stands for a descriptor of a process, whatever file it points at now, and is written to
+// as it is, never replaced.
+bool goesThroughProc(const QString &path) {
+    QByteArray hop = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    for (int links = 0; links < 40; ++links) {
+        const qsizetype slash = hop.lastIndexOf('/');
+        const QByteArray folder = slash <= 0 ? QByteArray("/") : hop.left(slash);
+        char resolved[PATH_MAX];
+        if (!::realpath(folder.constData(), resolved))
+            return false;
+        const QByteArray canonical = QByteArray(resolved) + '/' + hop.mid(slash + 1);
+        if (canonical.startsWith("/proc/"))
+            return true;
+        struct stat st {};
+        if (::lstat(canonical.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return false;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(canonical.constData(), target, sizeof target - 1);
+        if (n <= 0)
+            return false;
+        const QByteArray next(target, n);
+        hop = next.startsWith('/') ? next : QByteArray(resolved) + '/' + next;
+    }
+    return false;
 }
 
 [[noreturn]] void raiseNamed(int error, const QString &path) {
@@ -127,7 +148,7 @@ CatalogueSaver::CatalogueSaver(QString path)
     }
     if (m_isDirectory)
         m_method = Method::Replace; // refused in save()
-    else if (isStreamPath(m_path) || (exists && !m_existsAsRegular))
+    else if ((exists && !m_existsAsRegular) || (exists && goesThroughProc(m_path)))
         m_method = Method::Stream;
     else if (m_existsAsRegular && st.st_nlink > 1)
         m_method = Method::InPlace;

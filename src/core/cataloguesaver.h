@@ -12,8 +12,8 @@ class ItemList;
 // - a regular file with several hard links is overwritten in place, so that every name keeps
 //   seeing the same file: the output is prepared in full and its room on disk reserved before the
 //   first byte changes, so a full disk is found while the old file is still whole.
-// - a named pipe, a device, or a path under /dev or /proc (/dev/stdout) is written to directly,
-//   as a stream; a pipe that nobody reads from is an error, never a wait.
+// - a named pipe, a device, or a file reached through /proc (/dev/stdout, /dev/fd/N) is written
+//   to directly, as a stream; a pipe that nobody reads from is an error, never a wait.
 // Failures throw AppError with a text that says what happened.
 class CatalogueSaver {
 public:

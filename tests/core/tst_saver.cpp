@@ -13,6 +13,7 @@
 #include <future>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@ enum class Target {
     FifoWithoutReader,
     DevNull,
     DevFull,
+    DescriptorLink,
     ReadOnlyFolder,
     FolderGone,
     Directory,
@@ -76,6 +78,7 @@ private Q_SLOTS:
             << Target::FifoWithoutReader << false << "No program reads from";
         QTest::newRow("/dev/null") << Target::DevNull << false << "saved";
         QTest::newRow("/dev/full") << Target::DevFull << false << "I/O error 28";
+        QTest::newRow("/dev/fd/N of an open file") << Target::DescriptorLink << false << "saved";
         QTest::newRow("read-only folder, not allowed in place")
             << Target::ReadOnlyFolder << false << "needs in place";
         QTest::newRow("read-only folder, allowed in place")
@@ -98,6 +101,14 @@ private Q_SLOTS:
         QString path = file;
         QString otherName; // a second name of the same file, where there is one
         std::future<QByteArray> reader;
+        int descriptor = -1;
+        struct Closer {
+            int &fd;
+            ~Closer() {
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        } closer{descriptor};
 
         switch (target) {
         case Target::Regular:
@@ -123,14 +134,16 @@ private Q_SLOTS:
                 const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK);
                 QVERIFY(fd >= 0);
                 reader = std::async(std::launch::async, [fd] {
-                    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+                    // Before a writer comes a read finds end of file; poll waits for the writer's
+                    // data and then for its hang-up.
                     QByteArray got;
                     char buf[4096];
-                    ssize_t n;
-                    while ((n = ::read(fd, buf, sizeof buf)) != 0) {
+                    pollfd waitFor{fd, POLLIN, 0};
+                    while (::poll(&waitFor, 1, 10000) > 0) {
+                        const ssize_t n = ::read(fd, buf, sizeof buf);
                         if (n > 0)
                             got.append(buf, n);
-                        else if (errno != EAGAIN && errno != EINTR)
+                        else if (n == 0 || (errno != EAGAIN && errno != EINTR))
                             break;
                     }
                     ::close(fd);
@@ -146,6 +159,16 @@ private Q_SLOTS:
                 QSKIP("no /dev/full here");
             path = QStringLiteral("/dev/full");
             break;
+        case Target::DescriptorLink: {
+            // Like /dev/stdout redirected to a file: the name stands for the descriptor.
+            writeFile(file, kOld);
+            const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+            QVERIFY(fd >= 0);
+            descriptor = fd;
+            path = QStringLiteral("/dev/fd/%1").arg(fd);
+            otherName = file;
+            break;
+        }
         case Target::ReadOnlyFolder: {
             const QString folder = dir.filePath(QStringLiteral("shared"));
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));

@@ -10,8 +10,11 @@
 #include <QMenu>
 
 void installCompareView(TForm1 &form) {
+    const QString name = QStringLiteral("CompareWithFile1");
+    if (form.findChild<QAction *>(name))
+        return; // installed already
     QAction *action = catalogueMenu(form)->addAction(QStringLiteral("Compare with file on disk"));
-    action->setObjectName(QStringLiteral("CompareWithFile1"));
+    action->setObjectName(name);
     QObject::connect(action, &QAction::triggered, &form, [&form] {
         EditingWorkflow &workflow = form.workflow();
         QString path = workflow.saveFileName();

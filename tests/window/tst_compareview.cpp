@@ -109,6 +109,9 @@ private Q_SLOTS:
         QVERIFY(menu);
         QCOMPARE(menu->title(), QStringLiteral("Catalogue"));
         QCOMPARE(form.File1->actions().size(), 5);
+        installCompareView(form); // once only, whoever calls it
+        QCOMPARE(menu->actions().count(action), 1);
+        QCOMPARE(form.findChildren<QAction *>(QStringLiteral("CompareWithFile1")).size(), 1);
         QVERIFY(!view(form)); // hidden until asked for
     }
 

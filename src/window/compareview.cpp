@@ -1,11 +1,8 @@
 #include "compareview.h"
 
 #include "apperror.h"
-#include "cataloguereader.h"
 #include "codepage.h"
 #include "editingworkflow.h"
-#include "itemlist.h"
-#include "messagelog.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -82,11 +79,9 @@ void CompareView::compareWith(const QString &path) {
     m_entries->clear();
     m_comparison.reset();
     m_stale = false;
-    ItemList onDisk;
-    MessageLog log;
     try {
-        const ReadOutcome outcome = ReadCatalogue(path, onDisk, log);
-        m_comparison.emplace(onDisk, m_workflow.items());
+        ReadOutcome outcome;
+        m_comparison.emplace(m_workflow.compareWithFile(path, &outcome));
         showComparison(*m_comparison);
         if (outcome.stoppedEarly()) {
             m_summary->setText(

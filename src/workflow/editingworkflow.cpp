@@ -284,6 +284,16 @@ std::optional<QString> EditingWorkflow::chooseComparisonFile() {
     return m_prompter.chooseOpenFile(m_saveFileName);
 }
 
+CatalogueComparison EditingWorkflow::compareWithFile(const QString &path,
+                                                     ReadOutcome *outcome) const {
+    ItemList onDisk;
+    MessageLog log;
+    const ReadOutcome read = ReadCatalogue(path, onDisk, log);
+    if (outcome)
+        *outcome = read;
+    return CatalogueComparison(onDisk, m_items);
+}
+
 bool EditingWorkflow::confirmSaveOnto(const QString &path, const std::optional<FileStamp> &before) {
     if (!before)
         return true; // a new file, or one that is not a regular file

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cataloguecomparison.h"
 #include "cataloguereader.h"
 #include "clock.h"
 #include "filestamp.h"
@@ -124,6 +125,10 @@ public:
     // A catalogue file to compare with, chosen starting at the file last loaded or saved; nothing
     // when cancelled.
     std::optional<QString> chooseComparisonFile();
+    // How the catalogue differs from the catalogue file at path, which is read into a list of its
+    // own: no item, log line or editing state changes. outcome, when given, tells where that read
+    // stopped. Throws AppError when the file cannot be read.
+    CatalogueComparison compareWithFile(const QString &path, ReadOutcome *outcome = nullptr) const;
 
 private:
     // A file this editor loaded or saved, as it was then.

@@ -13,10 +13,10 @@ using Lines = QList<QByteArray>;
 namespace {
 
 // Items named by their NAZEV with one TYP line each: "A" is {NAZEV=A, TYP=x}, "A:y" has TYP=y.
-Records items(const QList<const char *> &specs) {
+Records items(const QList<const char *> &shorthands) {
     Records out;
-    for (const char *spec : specs) {
-        const QByteArray text(spec);
+    for (const char *shorthand : shorthands) {
+        const QByteArray text(shorthand);
         const qsizetype colon = text.indexOf(':');
         const QByteArray name = colon < 0 ? text : text.left(colon);
         const QByteArray type = colon < 0 ? QByteArray("x") : text.mid(colon + 1);

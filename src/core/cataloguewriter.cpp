@@ -1,11 +1,10 @@
 #include "cataloguewriter.h"
 
+#include "cataloguesaver.h"
 #include "fileerror.h"
 #include "itemlist.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QIODevice>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,8 +42,6 @@ public:
         m_used = 0;
     }
 
-    void setPath(const QString &path) { m_path = path; }
-
 private:
     // Makes room for needed bytes while the buffer is below its full size, so that small
     // catalogues get a small buffer. Returns whether they fit.
@@ -69,7 +66,7 @@ private:
         if (written != size) {
             // A short write without an error is a full disk in disguise.
             const int error = errno != 0 ? errno : (written >= 0 ? ENOSPC : EIO);
-            FileError::raise(error, m_path);
+            FileError::raise(error);
         }
     }
 
@@ -77,7 +74,6 @@ private:
     std::unique_ptr<char[]> m_buf;
     qsizetype m_capacity = 0;
     qsizetype m_used = 0;
-    QString m_path;
 };
 
 void writeLine(Output &out, QByteArrayView line, QByteArray &scratch) {
@@ -135,24 +131,8 @@ void WriteCatalogue(QIODevice &device, const ItemList &items) {
 }
 
 void WriteCatalogue(const QString &path, const ItemList &items) {
-    const QFileInfo info(path);
-    if (info.isDir())
-        FileError::raise(EISDIR, path);
-
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        FileError::raise(errno != 0 ? errno : EIO, path);
-
-    Output out(file);
-    out.setPath(path);
-    try {
-        writeItems(out, items);
-    } catch (...) {
-        file.cancelWriting();
-        throw;
-    }
-    errno = 0;
-    if (!file.commit())
-        FileError::raise(errno != 0 ? errno : EIO, path);
+    // A folder that takes no temporary file gets no in-place overwrite unless a caller asks for it
+    // through CatalogueSaver.
+    if (CatalogueSaver(path).save(items) == CatalogueSaver::Result::NeedsInPlace)
+        FileError::raise(EACCES, path);
 }

@@ -11,8 +11,10 @@ class ItemList;
 // "\" gets one more "\" and an empty line after it, so that it reads back exactly. Display names
 // are not written.
 //
-// The file is replaced only once every byte was written and flushed; on failure the old file is
-// left as it was and AppError with the file error text is thrown.
+// Saves through CatalogueSaver: a regular file is replaced only once every byte was written and
+// flushed, and on failure is left as it was; a hard-linked file is overwritten in place, a pipe or
+// a device written as a stream. A folder that takes no temporary file is refused ("File access
+// denied") with the file untouched. Failures throw AppError with the file error text.
 void WriteCatalogue(const QString &path, const ItemList &items);
 
 // The same onto an open device. Throws AppError on the first write that does not take every byte.

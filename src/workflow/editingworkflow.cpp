@@ -1,11 +1,15 @@
 #include "editingworkflow.h"
 
 #include "cataloguereader.h"
+#include "cataloguesaver.h"
 #include "cataloguewriter.h"
 #include "codepage.h"
 #include "prompter.h"
 #include "validation.h"
 #include "valuesources.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <array>
 
@@ -189,6 +193,7 @@ void EditingWorkflow::fileNew() {
     m_log.clear();
     setListSelection(-1);
     setLastItemIndex(-1);
+    m_partialRead.reset();
 }
 
 void EditingWorkflow::load() {
@@ -205,7 +210,24 @@ void EditingWorkflow::load() {
     m_log.clear();
     m_items.clear();
     m_saveFileName = *chosen;
-    readCatalogue(*chosen, m_items, m_log);
+
+    // Taken before reading: a change made while the file is read shows at the next save.
+    const std::optional<FileStamp> stamp = FileStamp::of(*chosen);
+    m_partialRead.reset();
+    m_knownFiles.clear();
+    if (stamp)
+        m_knownFiles.append({*chosen, *stamp});
+    m_readOutcome = ReadOutcome();
+    try {
+        readCatalogue(*chosen, m_items, m_log);
+    } catch (...) {
+        // What was not read must not be lost by a save onto the same file either.
+        if (stamp)
+            m_partialRead = PartialRead{*stamp, 0, -1};
+        throw;
+    }
+    if (stamp && m_readOutcome.stoppedEarly())
+        m_partialRead = PartialRead{*stamp, m_readOutcome.stopLine, m_readOutcome.bytesLeft};
 }
 
 void EditingWorkflow::save() {
@@ -213,11 +235,28 @@ void EditingWorkflow::save() {
     if (!chosen)
         return;
     m_saveFileName = *chosen;
-    WriteCatalogue(*chosen, m_items);
+
+    CatalogueSaver saver(*chosen);
+    // Pipes and devices are written as streams; what they held before is nothing to lose.
+    const std::optional<FileStamp> before =
+        saver.method() == CatalogueSaver::Method::Stream ? std::nullopt : FileStamp::of(*chosen);
+    if (!confirmSaveOnto(*chosen, before))
+        return;
+    if (saver.save(m_items) == CatalogueSaver::Result::NeedsInPlace) {
+        const Prompter::Answer answer = m_prompter.ask(
+            QStringLiteral("The folder does not allow a safe save; overwrite the file in place?"));
+        if (answer != Prompter::Answer::Yes)
+            return;
+        saver.save(m_items, true);
+    }
+    if (m_partialRead && before && before->sameFile(m_partialRead->file))
+        m_partialRead.reset();
+    if (saver.method() != CatalogueSaver::Method::Stream)
+        rememberOnDisk(*chosen);
 }
 
 void EditingWorkflow::readCatalogue(const QString &path, ItemList &items, MessageLog &log) {
-    ReadCatalogue(path, items, log);
+    m_readOutcome = ReadCatalogue(path, items, log);
 }
 
 void EditingWorkflow::setItemSaved(bool saved) {
@@ -239,4 +278,70 @@ void EditingWorkflow::setSaveItemEnabled(bool enabled) {
         return;
     m_saveItemEnabled = enabled;
     Q_EMIT saveItemEnabledChanged(enabled);
+}
+
+std::optional<QString> EditingWorkflow::chooseComparisonFile() {
+    return m_prompter.chooseOpenFile(m_saveFileName);
+}
+
+CatalogueComparison EditingWorkflow::compareWithFile(const QString &path,
+                                                     ReadOutcome *outcome) const {
+    ItemList onDisk;
+    MessageLog log;
+    const ReadOutcome read = ReadCatalogue(path, onDisk, log);
+    if (outcome)
+        *outcome = read;
+    return CatalogueComparison(onDisk, m_items);
+}
+
+bool EditingWorkflow::confirmSaveOnto(const QString &path, const std::optional<FileStamp> &before) {
+    if (!before)
+        return true; // a new file, or one that is not a regular file
+    if (m_partialRead && before->sameFile(m_partialRead->file)) {
+        const QString rest =
+            m_partialRead->line == 0
+                ? QStringLiteral("%1 was not read in full; saving replaces it and drops what was "
+                                 "not read. Save anyway?")
+                      .arg(path)
+            : m_partialRead->bytesLeft >= 0
+                ? QStringLiteral("%1 was read only up to line %2; saving replaces it and drops "
+                                 "the rest (%3 bytes). Save anyway?")
+                      .arg(path)
+                      .arg(m_partialRead->line)
+                      .arg(m_partialRead->bytesLeft)
+                : QStringLiteral("%1 was read only up to line %2; saving replaces it and drops "
+                                 "the rest. Save anyway?")
+                      .arg(path)
+                      .arg(m_partialRead->line);
+        if (m_prompter.ask(rest) != Prompter::Answer::Yes)
+            return false;
+    }
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (const KnownFile &known : std::as_const(m_knownFiles)) {
+        const bool same = known.stamp.sameFile(*before) ||
+                          QDir::cleanPath(QFileInfo(known.path).absoluteFilePath()) == absolute;
+        if (same && !(known.stamp == *before)) {
+            const QString question =
+                QStringLiteral("%1 has changed on disk since it was loaded or last saved; "
+                               "replace it?")
+                    .arg(path);
+            return m_prompter.ask(question) == Prompter::Answer::Yes;
+        }
+    }
+    return true;
+}
+
+void EditingWorkflow::rememberOnDisk(const QString &path) {
+    const std::optional<FileStamp> stamp = FileStamp::of(path);
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    m_knownFiles.removeIf([&](const KnownFile &known) {
+        return (stamp && known.stamp.sameFile(*stamp)) ||
+               QDir::cleanPath(QFileInfo(known.path).absoluteFilePath()) == absolute;
+    });
+    if (stamp)
+        m_knownFiles.append({path, *stamp});
+    // A handful of files is all one session saves to; the oldest go first.
+    constexpr qsizetype kKept = 16;
+    if (m_knownFiles.size() > kKept)
+        m_knownFiles.remove(0, m_knownFiles.size() - kKept);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "cataloguecomparison.h"
+#include "cataloguereader.h"
 #include "clock.h"
+#include "filestamp.h"
 #include "gridrows.h"
 #include "itemlist.h"
 #include "itemlistmodel.h"
@@ -8,8 +11,11 @@
 #include "messagelogmodel.h"
 
 #include <QByteArrayView>
+#include <QList>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 class Prompter;
 
@@ -106,4 +112,36 @@ private:
     bool m_saveItemEnabled = true;
     QString m_openFileName;
     QString m_saveFileName;
+
+public:
+    // Where the last Load stopped before the end of its file: line 0 when reading failed part-way,
+    // bytesLeft -1 when unknown. Gone after a successful save onto that file, a File New or a Load.
+    struct PartialRead {
+        FileStamp file;
+        qint64 line = 0;
+        qint64 bytesLeft = -1;
+    };
+    const std::optional<PartialRead> &partialRead() const { return m_partialRead; }
+    // A catalogue file to compare with, chosen starting at the file last loaded or saved; nothing
+    // when cancelled.
+    std::optional<QString> chooseComparisonFile();
+    // How the catalogue differs from the catalogue file at path, which is read into a list of its
+    // own: no item, log line or editing state changes. outcome, when given, tells where that read
+    // stopped. Throws AppError when the file cannot be read.
+    CatalogueComparison compareWithFile(const QString &path, ReadOutcome *outcome = nullptr) const;
+
+private:
+    // A file this editor loaded or saved, as it was then.
+    struct KnownFile {
+        QString path;
+        FileStamp stamp;
+    };
+    // Asks what a save onto path needs asked (a partly read file, a file changed on disk); false
+    // when the user declines.
+    bool confirmSaveOnto(const QString &path, const std::optional<FileStamp> &before);
+    void rememberOnDisk(const QString &path);
+
+    std::optional<PartialRead> m_partialRead;
+    QList<KnownFile> m_knownFiles;
+    ReadOutcome m_readOutcome;
 };

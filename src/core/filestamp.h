@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// What tells one file on disk from another (device and inode) and whether it changed since it
+// was looked at (size and modification time).
+struct FileStamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0; // modification time in nanoseconds since the epoch
+
+    // The stamp of the file path names, following symbolic links; nothing when there is none.
+    static std::optional<FileStamp> of(const QString &path);
+
+    // Both name the same file on disk, however they were reached.
+    bool sameFile(const FileStamp &other) const {
+        return device == other.device && inode == other.inode;
+    }
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};

@@ -30,11 +30,8 @@ void installCompareView(TForm1 &form) {
             view->setWindowFlag(Qt::Window);
             // The list's selection goes through the window's own handler, which runs Select item
             // with its question, exactly as a click in the list does.
-            QObject::connect(view, &CompareView::itemActivated, &form, [&form](qsizetype index) {
-                const QModelIndex row = form.list->model()->index(int(index), 0);
-                form.list->selectionModel()->setCurrentIndex(row,
-                                                             QItemSelectionModel::ClearAndSelect);
-            });
+            QObject::connect(view, &CompareView::itemActivated, &form,
+                             [&form](qsizetype index) { form.list->pickRow(int(index)); });
         }
         view->compareWith(path);
         view->show();

@@ -35,6 +35,11 @@ void ItemListView::applyShownRow() {
     m_applying = was;
 }
 
+void ItemListView::pickRow(int row) {
+    if (row >= 0 && model() && row < model()->rowCount(rootIndex()) && row != m_shownRow)
+        Q_EMIT rowPicked(row);
+}
+
 template <typename Handling> void ItemListView::userEvent(bool picks, Handling &&handling) {
     if (m_depth++ == 0) {
         m_picks = picks;

@@ -20,6 +20,10 @@ public:
 
     void keyboardSearch(const QString &search) override;
 
+    // A row the user chose through another view (find, problems, comparison): reported by
+    // rowPicked as if picked in the list itself, unless it is the shown row already.
+    void pickRow(int row);
+
 Q_SIGNALS:
     // The user moved to row, other than the shown row.
     void rowPicked(int row);

@@ -1,6 +1,7 @@
 #include "unit1.h"
 
 #include "apperror.h"
+#include "installcompareview.h"
 #include "keyvaluegrid.h"
 #include "messageboxes.h"
 #include "programinfo.h"
@@ -115,6 +116,8 @@ TForm1::TForm1(const Seams &seams, QWidget *parent)
     createControls();
     createMenu();
     connectHandlers();
+    // The views over the whole catalogue, in the Catalogue menu.
+    installCompareView(*this);
 
     // Size of the area below the menu bar, and the opening position, kept on the screen.
     resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());

@@ -231,7 +231,9 @@ private Q_SLOTS:
     void iconMenuSavesAndReplaces() {
         auto w = makeWindow();
         load(*w, m_icons);
-        w->form->list->setCurrentIndex(w->form->list->model()->index(0, 0));
+        const QModelIndex first = w->form->list->model()->index(0, 0);
+        QTest::mouseClick(w->form->list->viewport(), Qt::LeftButton, {},
+                          w->form->list->visualRect(first).center());
         QCOMPARE(w->form->workflow().rows().key(2), QByteArray("ICON"));
 
         // Right-click the first ICON value: its menu, with the PNG saved as its bytes.

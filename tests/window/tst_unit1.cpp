@@ -194,7 +194,11 @@ private Q_SLOTS:
             QVERIFY2(!(w->focusPolicy() & Qt::TabFocus), qPrintable(w->objectName()));
 
         // The menu: no shortcuts, no access letters.
-        QCOMPARE(form.menuBar()->actions().size(), 1);
+        // File first, with exactly its own entries; the views over the whole catalogue have a
+        // menu of their own after it.
+        QCOMPARE(form.menuBar()->actions().size(), 2);
+        QCOMPARE(form.menuBar()->actions().at(0), form.File1->menuAction());
+        QCOMPARE(form.menuBar()->actions().at(1)->text(), QStringLiteral("Catalogue"));
         QCOMPARE(form.File1->title(), QStringLiteral("File"));
         QStringList entries;
         for (QAction *a : form.File1->actions()) {

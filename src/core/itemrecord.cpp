@@ -13,7 +13,10 @@ namespace {
 constexpr qsizetype kMoveAbove = 1 << 20;
 
 void storeEnd(char *at, qsizetype end, int width) {
-    if (width == 4) {
+    if (width == 2) {
+        const quint16 v = quint16(end);
+        std::memcpy(at, &v, 2);
+    } else if (width == 4) {
         const quint32 v = quint32(end);
         std::memcpy(at, &v, 4);
     } else {
@@ -56,15 +59,20 @@ ItemRecord ItemRecord::fromLines(const QList<QByteArray> &lines) {
 }
 
 qsizetype ItemRecord::endAt(qsizetype index) const {
-    const bool wide = isWide();
-    const char *table = m_data.constData() + m_data.size() - (wide ? 8 : 4) * m_count;
-    if (wide) {
-        qint64 v;
-        std::memcpy(&v, table + 8 * index, 8);
+    const int w = width();
+    const char *at = m_data.constData() + m_data.size() - w * (m_count - index);
+    if (w == 2) {
+        quint16 v;
+        std::memcpy(&v, at, 2);
         return qsizetype(v);
     }
-    quint32 v;
-    std::memcpy(&v, table + 4 * index, 4);
+    if (w == 4) {
+        quint32 v;
+        std::memcpy(&v, at, 4);
+        return qsizetype(v);
+    }
+    qint64 v;
+    std::memcpy(&v, at, 8);
     return qsizetype(v);
 }
 
@@ -98,10 +106,12 @@ QByteArray ItemRecord::valueOfKey(QByteArrayView key) const {
 }
 
 void ItemRecord::append(QByteArrayView line) {
+    const int oldWidth = width();
     const qsizetype oldText = textSize();
     const qsizetype newText = oldText + line.size();
-    if (isWide() || endWidth(quint64(newText)) == 8) {
-        // Rare: past 4 GiB of text. Rebuild with wide ends.
+    const int newWidth = endWidth(quint64(newText));
+    if (newWidth != oldWidth) {
+        // The ends need more bytes: rebuild the table.
         std::vector<qsizetype> ends;
         ends.reserve(size_t(m_count + 1));
         for (qsizetype i = 0; i < m_count; ++i)
@@ -113,17 +123,16 @@ void ItemRecord::append(QByteArrayView line) {
         *this = fromParts(text, ends.data(), qsizetype(ends.size()));
         return;
     }
-    const qsizetype oldSize = m_data.size();
-    const qsizetype newSize = oldSize + line.size() + 4;
+    const qsizetype newSize = m_data.size() + line.size() + newWidth;
     if (m_data.capacity() < newSize)
         m_data.reserve(std::max(newSize, 2 * m_data.capacity()));
     m_data.resize(newSize);
     char *data = m_data.data();
     // The table moves up by the line's length; the line goes where it was.
-    std::memmove(data + newText, data + oldText, size_t(4 * m_count));
+    std::memmove(data + newText, data + oldText, size_t(newWidth * m_count));
     if (!line.isEmpty())
         std::memcpy(data + oldText, line.data(), size_t(line.size()));
-    storeEnd(data + newText + 4 * m_count, newText, 4);
+    storeEnd(data + newText + newWidth * m_count, newText, newWidth);
     ++m_count;
 }
 

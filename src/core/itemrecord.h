@@ -82,13 +82,18 @@ public:
     };
 
 private:
-    // Width of an end offset: 4 bytes while the text fits 32 bits, else 8.
-    static constexpr quint64 kNarrowLimit = 0xffffffffu;
-    static int endWidth(quint64 textSize) { return textSize > kNarrowLimit ? 8 : 4; }
-    // The data holds the text, then m_count ends of endWidth(text size) bytes each. A narrow
-    // table is recognised by its text fitting 32 bits, which a wide one's never does.
-    bool isWide() const { return quint64(m_data.size() - 4 * m_count) > kNarrowLimit; }
-    qsizetype textSize() const { return m_data.size() - (isWide() ? 8 : 4) * m_count; }
+    // Width of an end offset: the fewest bytes (2, 4 or 8) that hold the text's size. The data
+    // holds the text, then m_count ends of that width; the width is recognised from the data's
+    // size, since text of a wider table never fits a narrower one.
+    static int endWidth(quint64 textSize) {
+        return textSize <= 0xffffu ? 2 : textSize <= 0xffffffffu ? 4 : 8;
+    }
+    int width() const {
+        const quint64 size = quint64(m_data.size());
+        const quint64 count = quint64(m_count);
+        return size - 2 * count <= 0xffffu ? 2 : size - 4 * count <= 0xffffffffu ? 4 : 8;
+    }
+    qsizetype textSize() const { return m_data.size() - width() * m_count; }
     qsizetype endAt(qsizetype index) const;
     static ItemRecord fromParts(QByteArrayView text, const qsizetype *ends, qsizetype count);
 

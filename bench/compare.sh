@@ -6,7 +6,8 @@
 # (to a file beside the catalogues), and the window's Load (bench_window, when it was built).
 # Prints a table of times as ratios against the floor and the reader, and peak memory as a
 # multiple of the file. Every figure is the best of $RUNS runs (default 3), each in a process of
-# its own; times are wall-clock times of the whole process (start-up included) measured here.
+# its own; times are the CPU time (user + system) of the whole process, start-up included, which
+# other work on a shared machine disturbs far less than the wall-clock time.
 #
 # Catalogues are made on first use in $VANDREL_BENCH_DIR (else /dev/shm): 100,000 items with and
 # without icons, 60,000 small items like a package index. --growth adds the reader on 10,000,
@@ -36,18 +37,17 @@ done
 mkdir -p "$dir"
 export VANDREL_BENCH_DIR=$dir
 
-# best COMMAND...: runs the command $runs times; sets ms (wall, best run) and kb (peak RSS of that
-# kind, best run). The command's status may be anything but a signal.
+# best COMMAND...: runs the command $runs times; sets ms (CPU time, best run) and kb (peak RSS,
+# best run). The command's status may be anything but a signal.
 best() {
   ms=""
   kb=""
-  local i start end t m
+  local i t m line
   for ((i = 0; i < runs; i++)); do
-    start=$(date +%s%N)
-    /usr/bin/time -f %M -o "$dir/compare-time.txt" "$@" >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    t=$(((end - start) / 1000000))
-    m=$(tail -n 1 "$dir/compare-time.txt")
+    /usr/bin/time -f '%U %S %M' -o "$dir/compare-time.txt" "$@" >/dev/null 2>&1 || true
+    line=$(tail -n 1 "$dir/compare-time.txt")
+    t=$(awk '{ printf "%d", ($1 + $2) * 1000 }' <<<"$line")
+    m=$(awk '{ print $3 }' <<<"$line")
     if [ -z "$ms" ] || [ "$t" -lt "$ms" ]; then ms=$t; fi
     if [ -z "$kb" ] || [ "$m" -lt "$kb" ]; then kb=$m; fi
   done
@@ -68,7 +68,7 @@ ensure "$plain" 100000 --no-icons
 ensure "$small" 60000 --small
 out=$dir/compare-rewrite.txt
 
-echo "Times in ms (best of $runs, whole process); memory as peak RSS / file size."
+echo "CPU times in ms (best of $runs, whole process); memory as peak RSS / file size."
 printf '%-28s %7s %7s %7s %6s %7s %6s %7s %6s %7s %6s | %6s %6s %6s %6s %6s\n' \
   file MB floor reader xfloor check xread dump xread rewrite xread \
   m.floor m.read m.check m.dump m.rewr

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <unistd.h>
 
@@ -52,38 +53,43 @@ bool wrongArguments(const Arguments &args, qsizetype wanted, const char *usage) 
 // escaped a slice at a time, so that a line of hundreds of MB never needs a second copy of itself.
 class JsonOutput {
 public:
-    JsonOutput() { m_buffer.reserve(kFlushAt + kSlice * 6 + 64); }
+    JsonOutput()
+        : m_buffer(new char[size_t(kCapacity)]) {}
 
     void raw(QByteArrayView bytes) {
-        m_buffer.append(bytes);
-        flushIfFull();
+        if (m_used + bytes.size() > kCapacity) {
+            finish();
+            if (bytes.size() > kCapacity) {
+                writeOut(bytes);
+                return;
+            }
+        }
+        std::memcpy(m_buffer.get() + m_used, bytes.data(), size_t(bytes.size()));
+        m_used += bytes.size();
     }
     void string(QByteArrayView text) {
-        m_buffer.append('"');
-        while (text.size() > kSlice) {
-            CodePage::appendJsonString(m_buffer, text.first(kSlice));
-            text = text.sliced(kSlice);
-            flushIfFull();
-        }
-        CodePage::appendJsonString(m_buffer, text);
-        m_buffer.append('"');
-        flushIfFull();
+        raw("\"");
+        do {
+            const QByteArrayView slice = text.first(std::min(text.size(), kSlice));
+            text = text.sliced(slice.size());
+            if (m_used + CodePage::kJsonGrowth * slice.size() > kCapacity)
+                finish();
+            char *const begin = m_buffer.get();
+            m_used = CodePage::writeJsonString(begin + m_used, slice) - begin;
+        } while (!text.isEmpty());
+        raw("\"");
     }
     void finish() {
-        writeOut(m_buffer);
-        m_buffer.resize(0);
+        writeOut(QByteArrayView(m_buffer.get(), m_used));
+        m_used = 0;
     }
 
 private:
-    static constexpr qsizetype kFlushAt = 1 << 20;
     static constexpr qsizetype kSlice = 1 << 16;
+    static constexpr qsizetype kCapacity = (1 << 20) + CodePage::kJsonGrowth * kSlice;
 
-    void flushIfFull() {
-        if (m_buffer.size() >= kFlushAt)
-            finish();
-    }
-
-    QByteArray m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    qsizetype m_used = 0;
 };
 
 QByteArray systemReason(int error) {

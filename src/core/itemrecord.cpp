@@ -151,10 +151,19 @@ QList<QByteArray> ItemRecord::lines() const {
 
 void ItemRecord::Builder::appendKeyValue(QByteArrayView key, QByteArrayView value) {
     m_open = true;
-    m_text.append(key);
-    m_text.append('=');
-    m_text.append(value);
-    m_ends.append(m_text.size());
+    // One resize and two copies: the reader calls this for nearly every line.
+    const qsizetype old = m_text.size();
+    const qsizetype size = old + key.size() + 1 + value.size();
+    if (m_text.capacity() < size)
+        m_text.reserve(std::max(size, 2 * m_text.capacity()));
+    m_text.resize(size);
+    char *out = m_text.data() + old;
+    if (!key.isEmpty())
+        std::memcpy(out, key.data(), size_t(key.size()));
+    out[key.size()] = '=';
+    if (!value.isEmpty())
+        std::memcpy(out + key.size() + 1, value.data(), size_t(value.size()));
+    m_ends.append(size);
 }
 
 void ItemRecord::Builder::beginLine() {

@@ -93,7 +93,7 @@ done
 
 # The reader inside its process (no start-up), with the memory the read itself took.
 echo
-echo "Reader alone, in process (best of $runs): time, and peak RSS above what the process held before."
+echo "Reader alone, in process (best of $runs): CPU time, and peak RSS above what the process held before."
 for file in "$icons" "$plain" "$small"; do
   best_line=""
   for ((i = 0; i < runs; i++)); do
@@ -102,7 +102,7 @@ for file in "$icons" "$plain" "$small"; do
       best_line=$line
     fi
   done
-  read -r rms rpeak rbase rbytes ritems <<<"$best_line"
+  read -r rms rpeak rbase rbytes ritems rwall <<<"$best_line"
   printf '  %-28s %8.1f ms  %6.0f MB/s  peak %.2f x file (%.2f x above the %.1f MB before)\n' \
     "$(basename "$file")" "$rms" "$(awk -v b="$rbytes" -v t="$rms" 'BEGIN { print b / 1e3 / t }')" \
     "$(awk -v p="$rpeak" -v b="$rbytes" 'BEGIN { print p / b }')" \
@@ -126,7 +126,7 @@ fi
 
 if [ "$growth" = 1 ]; then
   echo
-  echo "Growth (reader alone, in process, items with icons):"
+  echo "Growth (reader alone, in process, CPU time, items with icons):"
   for items in 10000 100000 1000000; do
     file=$dir/vandrel-bench-growth-$items.txt
     [ "$items" = 100000 ] && file=$icons
@@ -138,7 +138,7 @@ if [ "$growth" = 1 ]; then
         best_line=$line
       fi
     done
-    read -r rms rpeak rbase rbytes ritems <<<"$best_line"
+    read -r rms rpeak rbase rbytes ritems rwall <<<"$best_line"
     printf '  %8d items %8.1f MB  %9.1f ms  %.2f ms/MB  read memory %.3f MB/MB (total %.3f)\n' \
       "$items" "$(awk -v b="$rbytes" 'BEGIN { print b / 1e6 }')" "$rms" \
       "$(awk -v t="$rms" -v b="$rbytes" 'BEGIN { print t / (b / 1e6) }')" \
@@ -150,21 +150,19 @@ fi
 
 if [ "$long" = 1 ]; then
   echo
-  echo "Single long lines of 200 MB (reader alone, in process; peak above the start, as x line):"
+  echo "Single lines of 200 MB (reader alone, in process, CPU time; peak above the start, as x line):"
   n=200000000
-  python3 - "$dir" "$n" <<'PY'
-import sys
-d, n = sys.argv[1], int(sys.argv[2])
-with open(d + "/compare-long-value.txt", "wb") as f:
-    f.write(b"NAZEV: x\r\nPOPIS: " + b"y" * n + b"\r\n")
-with open(d + "/compare-long-nocolon.txt", "wb") as f:
-    f.write(b"y" * n + b"\r\n")
-with open(d + "/compare-long-joined.txt", "wb") as f:
-    f.write(b"NAZEV: x\r\nPOPIS: " + b"y" * 72 + (b"\\\r\n" + b"y" * 75) * (n // 75) + b"\r\n")
-PY
+  ys() { head -c "$1" /dev/zero | tr '\0' y; }
+  { printf 'NAZEV: x\r\nPOPIS: '; ys "$n"; printf '\r\n'; } >"$dir/compare-long-value.txt"
+  { ys "$n"; printf '\r\n'; } >"$dir/compare-long-nocolon.txt"
+  # The writer's form of a long value: pieces of 75 bytes, each but the last ending in "\".
+  { printf 'NAZEV: x\r\nPOPIS: '; awk -v n=$((n / 75)) 'BEGIN {
+      piece = sprintf("%75s", ""); gsub(/ /, "y", piece)
+      for (i = 0; i < n; i++) printf "%s\\\r\n", piece
+      print "y\r" }'; } >"$dir/compare-long-joined.txt"
   for kind in value nocolon joined; do
     file=$dir/compare-long-$kind.txt
-    read -r rms rpeak rbase rbytes ritems <<<"$("$readpeak" --quiet "$file")"
+    read -r rms rpeak rbase rbytes ritems rwall <<<"$("$readpeak" --quiet "$file")"
     printf '  %-10s %9.1f ms  peak %.2f x the line\n' "$kind" "$rms" \
       "$(awk -v p="$rpeak" -v s="$rbase" -v n="$n" 'BEGIN { print (p - s) / n }')"
     rm -f "$file"

@@ -1,7 +1,9 @@
 // readpeak FILE [--floor] [--quiet]: reads FILE with ReadCatalogue (or, with --floor, with one
 // read() of the whole file and a memchr line split) and prints the time and the peak resident
-// memory against the file's size. Run in its own process so nothing else counts. --quiet prints
-// only "MS PEAK_BYTES BASE_BYTES FILE_BYTES ITEMS" for scripts (bench/compare.sh).
+// memory against the file's size. Run in its own process so nothing else counts. Times are CPU
+// time (user + system) of the read, which other work on a shared machine disturbs little; the
+// wall-clock time is printed beside it. --quiet prints only
+// "CPU_MS PEAK_BYTES BASE_BYTES FILE_BYTES ITEMS WALL_MS" for scripts (bench/compare.sh).
 
 #include "cataloguereader.h"
 #include "itemlist.h"
@@ -14,12 +16,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
+
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 long long peakBytes() {
     struct rusage usage {};
@@ -68,6 +77,7 @@ int main(int argc, char *argv[]) {
     const long long before = peakBytes();
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = cpuMs();
     long long count = 0;
     if (floor) {
         count = readFloor(QFile::encodeName(path));
@@ -77,17 +87,19 @@ int main(int argc, char *argv[]) {
         ReadCatalogue(path, items, log);
         count = items.count();
     }
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const double wallMs = double(timer.nsecsElapsed()) / 1e6;
+    const double ms = cpuMs() - cpuBefore;
     const long long peak = peakBytes();
     const long long fileBytes = QFileInfo(path).size();
     if (quiet) {
-        std::printf("%.1f %lld %lld %lld %lld\n", ms, peak, before, fileBytes, count);
+        std::printf("%.1f %lld %lld %lld %lld %.1f\n", ms, peak, before, fileBytes, count, wallMs);
         return 0;
     }
     const double fileMb = double(fileBytes) / 1e6;
-    std::printf("%s %lld, file %.1f MB, read %.0f ms, peak RSS %.1f MB (%.2f x file; %.1f MB "
+    std::printf("%s %lld, file %.1f MB, read %.0f ms CPU (%.0f ms wall), peak RSS %.1f MB (%.2f x "
+                "file; %.1f MB "
                 "before reading, %.2f x file for the read itself)\n",
-                floor ? "lines" : "items", count, fileMb, ms, double(peak) / 1e6,
+                floor ? "lines" : "items", count, fileMb, ms, wallMs, double(peak) / 1e6,
                 double(peak) / 1e6 / fileMb, double(before) / 1e6,
                 double(peak - before) / 1e6 / fileMb);
     return 0;

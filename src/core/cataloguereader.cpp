@@ -20,7 +20,7 @@
 namespace {
 
 constexpr char kCtrlZ = 26;
-constexpr qsizetype kChunk = 1 << 20;
+constexpr qsizetype kChunk = 1 << 18;
 
 // The first LF in [p, end), or end. Every CR and Ctrl-Z before it is added to specials, so that
 // a line holding none of them, or only the CR of its CR LF, needs no second look.

@@ -66,9 +66,65 @@ ItemList make(qsizetype itemCount, bool withIcons, quint32 seed) {
     return items;
 }
 
+ItemList makeSmall(qsizetype itemCount, quint32 seed) {
+    static const char *const kSections[] = {"utils", "libs", "net", "devel", "admin", "text"};
+    static const char *const kArch[] = {"amd64", "all", "i386"};
+    QRandomGenerator rng(seed);
+    ItemList items;
+    items.reserve(itemCount);
+    auto hex = [&rng](int length) {
+        static const char digits[] = "0123456789abcdef";
+        QByteArray out(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i)
+            out[i] = digits[rng.bounded(16)];
+        return out;
+    };
+    auto word = [&rng] { return QByteArray(kWords[rng.bounded(int(std::size(kWords)))]); };
+    for (qsizetype i = 0; i < itemCount; ++i) {
+        const QByteArray package = word() + '-' + QByteArray::number(i);
+        const QByteArray version = QByteArray::number(rng.bounded(10)) + '.' +
+                                   QByteArray::number(rng.bounded(30)) + '-' +
+                                   QByteArray::number(1 + rng.bounded(5));
+        QList<QByteArray> lines;
+        lines << "TYP=Package"
+              << "NAZEV=" + package << "VERZE=" + version
+              << "ARCHITEKTURA=" + QByteArray(kArch[rng.bounded(int(std::size(kArch)))])
+              << "VELIKOST=" + QByteArray::number(10 + rng.bounded(90000))
+              << "SPRAVCE=" + word() + " " + word() + " <" + word() + "@firma.cz>"
+              << "SEKCE=" + QByteArray(kSections[rng.bounded(int(std::size(kSections)))])
+              << "PRIORITA=optional"
+              << "POPIS=" + words(rng, 20, 60) << "URL=https://" + word() + ".firma.cz/" + package
+              << "SOUBOR=pool/main/" + package.left(1) + '/' + package + '_' + version + ".deb"
+              << "MD5=" + hex(32) << "SHA256=" + hex(64);
+        // 2 to 12 further short lines: dependencies, tags, notes.
+        const int extra = 2 + int(rng.bounded(11));
+        for (int k = 0; k < extra; ++k) {
+            switch (rng.bounded(3)) {
+            case 0:
+                lines << "ZAVISLOST=" + word() + " (>= " + QByteArray::number(rng.bounded(9)) +
+                             ".0)";
+                break;
+            case 1:
+                lines << "TAG=" + word() + "::" + word();
+                break;
+            default:
+                lines << "POZNAMKA=" + words(rng, 10, 40);
+                break;
+            }
+        }
+        items.append(package, ItemRecord::fromLines(lines));
+    }
+    return items;
+}
+
 QString ensureFile(const QString &path, qsizetype itemCount, bool withIcons) {
+    return ensureFile(path, itemCount, withIcons ? Kind::Icons : Kind::Plain);
+}
+
+QString ensureFile(const QString &path, qsizetype itemCount, Kind kind) {
     if (!QFileInfo::exists(path))
-        WriteCatalogue(path, make(itemCount, withIcons));
+        WriteCatalogue(path, kind == Kind::Small ? makeSmall(itemCount)
+                                                 : make(itemCount, kind == Kind::Icons));
     return path;
 }
 

@@ -11,8 +11,17 @@ namespace BenchCatalogue {
 
 ItemList make(qsizetype itemCount, bool withIcons, quint32 seed = 1);
 
-// Writes make(...) to path with the catalogue writer, unless path already exists. Returns path.
+// Many small items, like a package index: 15 to 25 short lines each (package, version, size,
+// maintainer, dependencies, checksums, a one-line description), about 700 bytes an item.
+ItemList makeSmall(qsizetype itemCount, quint32 seed = 1);
+
+// The kinds of benchmark catalogue.
+enum class Kind { Icons, Plain, Small };
+
+// Writes the catalogue of that kind to path with the catalogue writer, unless path already exists.
+// Returns path.
 QString ensureFile(const QString &path, qsizetype itemCount, bool withIcons);
+QString ensureFile(const QString &path, qsizetype itemCount, Kind kind);
 
 // Where benchmark files live: $VANDREL_BENCH_DIR, else /dev/shm when it exists, else the temp dir.
 QString dataDir();

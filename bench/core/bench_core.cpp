@@ -1,5 +1,7 @@
-// Reader and writer throughput on 100,000-item catalogues, beside the floor of one read() of the
-// whole file plus a memchr line split. Files are made on first use in BenchCatalogue::dataDir().
+// Reader and writer throughput beside the floor of one read() of the whole file plus a memchr line
+// split, on three catalogues (the benchmark argument): 1 = 100,000 items with icons, 0 = the same
+// without icons, 2 = 60,000 small items like a package index. Files are made on first use in
+// BenchCatalogue::dataDir().
 
 #include "benchcatalogue.h"
 #include "cataloguereader.h"
@@ -19,11 +21,16 @@
 namespace {
 
 constexpr qsizetype kItems = 100000;
+constexpr qsizetype kSmallItems = 60000;
 
-QString catalogueFile(bool icons) {
-    const QString name = icons ? QStringLiteral("/vandrel-bench-100k-icons.txt")
-                               : QStringLiteral("/vandrel-bench-100k-plain.txt");
-    return BenchCatalogue::ensureFile(BenchCatalogue::dataDir() + name, kItems, icons);
+QString catalogueFile(int64_t kind) {
+    const QString dir = BenchCatalogue::dataDir();
+    if (kind == 2)
+        return BenchCatalogue::ensureFile(dir + QStringLiteral("/vandrel-bench-60k-small.txt"),
+                                          kSmallItems, BenchCatalogue::Kind::Small);
+    const QString name = kind == 1 ? QStringLiteral("/vandrel-bench-100k-icons.txt")
+                                   : QStringLiteral("/vandrel-bench-100k-plain.txt");
+    return BenchCatalogue::ensureFile(dir + name, kItems, kind == 1);
 }
 
 void setBytes(benchmark::State &state, const QString &path) {
@@ -31,7 +38,7 @@ void setBytes(benchmark::State &state, const QString &path) {
 }
 
 void BM_ReadFloor(benchmark::State &state) {
-    const QString path = catalogueFile(state.range(0) != 0);
+    const QString path = catalogueFile(state.range(0));
     const QByteArray native = QFile::encodeName(path);
     for (auto _ : state) {
         const int fd = ::open(native.constData(), O_RDONLY);
@@ -59,7 +66,7 @@ void BM_ReadFloor(benchmark::State &state) {
 }
 
 void BM_ReadCatalogue(benchmark::State &state) {
-    const QString path = catalogueFile(state.range(0) != 0);
+    const QString path = catalogueFile(state.range(0));
     for (auto _ : state) {
         ItemList items;
         MessageLog log;
@@ -71,7 +78,7 @@ void BM_ReadCatalogue(benchmark::State &state) {
 
 // WriteCatalogue onto a plain file on tmpfs: what the writer costs, without the final flush.
 void BM_WriteCatalogue(benchmark::State &state) {
-    const QString in = catalogueFile(state.range(0) != 0);
+    const QString in = catalogueFile(state.range(0));
     ItemList items;
     MessageLog log;
     ReadCatalogue(in, items, log);
@@ -87,7 +94,7 @@ void BM_WriteCatalogue(benchmark::State &state) {
 
 // The whole save: temporary file, writing, flush to disk and the rename over the target.
 void BM_SaveCatalogue(benchmark::State &state) {
-    const QString in = catalogueFile(state.range(0) != 0);
+    const QString in = catalogueFile(state.range(0));
     ItemList items;
     MessageLog log;
     ReadCatalogue(in, items, log);
@@ -100,9 +107,14 @@ void BM_SaveCatalogue(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_ReadFloor)->ArgName("icons")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadCatalogue)->ArgName("icons")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteCatalogue)->ArgName("icons")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveCatalogue)->ArgName("icons")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFloor)->ArgName("kind")->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadCatalogue)->ArgName("kind")->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteCatalogue)
+    ->ArgName("kind")
+    ->Arg(1)
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCatalogue)->ArgName("kind")->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

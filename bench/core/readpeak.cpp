@@ -1,5 +1,9 @@
-// readpeak FILE: reads FILE with ReadCatalogue and prints the peak resident memory against the
-// file's size. Run in its own process so nothing else counts.
+// readpeak FILE [--floor] [--quiet]: reads FILE with ReadCatalogue (or, with --floor, with one
+// read() of the whole file and a memchr line split) and prints the time and the peak resident
+// memory against the file's size. Run in its own process so nothing else counts. Times are CPU
+// time (user + system) of the read, which other work on a shared machine disturbs little; the
+// wall-clock time is printed beside it. --quiet prints only
+// "CPU_MS PEAK_BYTES BASE_BYTES FILE_BYTES ITEMS WALL_MS" for scripts (bench/compare.sh).
 
 #include "cataloguereader.h"
 #include "itemlist.h"
@@ -7,33 +11,96 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
 #include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+long long peakBytes() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<long long>(usage.ru_maxrss) * 1024;
+}
+
+// The floor: what any reader must at least do. Returns the line count.
+long long readFloor(const QByteArray &path) {
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return -1;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    ::lseek(fd, 0, SEEK_SET);
+    std::string buf(size_t(size), '\0');
+    size_t got = 0;
+    while (got < buf.size()) {
+        const ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    long long lines = 0;
+    const char *p = buf.data();
+    const char *end = p + got;
+    while (const void *lf = std::memchr(p, '\n', size_t(end - p))) {
+        ++lines;
+        p = static_cast<const char *>(lf) + 1;
+    }
+    return lines;
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fputs("usage: readpeak FILE\n", stderr);
+    QStringList args = app.arguments().mid(1);
+    const bool floor = args.removeAll(QStringLiteral("--floor")) > 0;
+    const bool quiet = args.removeAll(QStringLiteral("--quiet")) > 0;
+    if (args.size() != 1) {
+        std::fputs("usage: readpeak FILE [--floor] [--quiet]\n", stderr);
         return 2;
     }
-    const QString path = QString::fromLocal8Bit(argv[1]);
-    struct rusage before {};
-    getrusage(RUSAGE_SELF, &before);
+    const QString path = args.first();
+    const long long before = peakBytes();
     QElapsedTimer timer;
     timer.start();
-    ItemList items;
-    MessageLog log;
-    ReadCatalogue(path, items, log);
-    const qint64 ms = timer.elapsed();
-    struct rusage after {};
-    getrusage(RUSAGE_SELF, &after);
-    const double fileMb = double(QFileInfo(path).size()) / 1e6;
-    const double peakMb = double(after.ru_maxrss) * 1024 / 1e6;
-    std::printf("items %lld, file %.1f MB, read %lld ms, peak RSS %.1f MB (%.2f x file; %.1f MB "
-                "before reading)\n",
-                static_cast<long long>(items.count()), fileMb, static_cast<long long>(ms), peakMb,
-                peakMb / fileMb, double(before.ru_maxrss) * 1024 / 1e6);
+    const double cpuBefore = cpuMs();
+    long long count = 0;
+    if (floor) {
+        count = readFloor(QFile::encodeName(path));
+    } else {
+        ItemList items;
+        MessageLog log;
+        ReadCatalogue(path, items, log);
+        count = items.count();
+    }
+    const double wallMs = double(timer.nsecsElapsed()) / 1e6;
+    const double ms = cpuMs() - cpuBefore;
+    const long long peak = peakBytes();
+    const long long fileBytes = QFileInfo(path).size();
+    if (quiet) {
+        std::printf("%.1f %lld %lld %lld %lld %.1f\n", ms, peak, before, fileBytes, count, wallMs);
+        return 0;
+    }
+    const double fileMb = double(fileBytes) / 1e6;
+    std::printf("%s %lld, file %.1f MB, read %.0f ms CPU (%.0f ms wall), peak RSS %.1f MB (%.2f x "
+                "file; %.1f MB "
+                "before reading, %.2f x file for the read itself)\n",
+                floor ? "lines" : "items", count, fileMb, ms, wallMs, double(peak) / 1e6,
+                double(peak) / 1e6 / fileMb, double(before) / 1e6,
+                double(peak - before) / 1e6 / fileMb);
     return 0;
 }

@@ -14,23 +14,27 @@ namespace Cli {
 
 namespace {
 
-// Code page bytes to UTF-8 without a QString in between: ASCII runs are copied as they are, every
-// other byte through a table of its UTF-8 form.
-class Utf8Table {
+// Code page bytes to UTF-8 for a terminal, without a QString in between: printable ASCII runs are
+// copied as they are, every other byte through a table of its UTF-8 form. Control characters
+// (C0, DEL and the C1 controls that the code page keeps) are written as "\xHH" of their byte, so
+// that a value can never drive the terminal.
+class TerminalText {
 public:
-    Utf8Table() {
-        for (int b = 0x80; b < 0x100; ++b) {
+    TerminalText() {
+        for (int b = 0; b < 0x100; ++b) {
             const char16_t ch = CodePage::toUnicode(static_cast<unsigned char>(b));
-            Form &form = m_high[size_t(b - 0x80)];
-            if (ch < 0x800) {
-                form.bytes[0] = char(0xC0 | (ch >> 6));
-                form.bytes[1] = char(0x80 | (ch & 0x3F));
-                form.size = 2;
+            Form &form = m_forms[size_t(b)];
+            if (ch < 0x20 || (ch >= 0x7f && ch < 0xa0)) {
+                static const char digits[] = "0123456789abcdef";
+                form = Form{{'\\', 'x', digits[b >> 4], digits[b & 15]}, 4};
+            } else if (ch < 0x80) {
+                form = Form{{char(ch)}, 1};
+            } else if (ch < 0x800) {
+                form = Form{{char(0xC0 | (ch >> 6)), char(0x80 | (ch & 0x3F))}, 2};
             } else {
-                form.bytes[0] = char(0xE0 | (ch >> 12));
-                form.bytes[1] = char(0x80 | ((ch >> 6) & 0x3F));
-                form.bytes[2] = char(0x80 | (ch & 0x3F));
-                form.size = 3;
+                form = Form{{char(0xE0 | (ch >> 12)), char(0x80 | ((ch >> 6) & 0x3F)),
+                             char(0x80 | (ch & 0x3F))},
+                            3};
             }
         }
     }
@@ -40,11 +44,11 @@ public:
         const char *end = p + text.size();
         while (p < end) {
             const char *run = p;
-            while (p < end && static_cast<unsigned char>(*p) < 0x80)
+            while (p < end && static_cast<unsigned char>(*p) - 0x20u < 0x5fu)
                 ++p;
             out.append(run, p - run);
-            for (; p < end && static_cast<unsigned char>(*p) >= 0x80; ++p) {
-                const Form &form = m_high[static_cast<unsigned char>(*p) - 0x80];
+            if (p < end) {
+                const Form &form = m_forms[static_cast<unsigned char>(*p++)];
                 out.append(form.bytes, form.size);
             }
         }
@@ -52,14 +56,14 @@ public:
 
 private:
     struct Form {
-        char bytes[3] = {};
+        char bytes[4] = {};
         qsizetype size = 0;
     };
-    std::array<Form, 128> m_high;
+    std::array<Form, 256> m_forms;
 };
 
-const Utf8Table &utf8() {
-    static const Utf8Table table;
+const TerminalText &terminalText() {
+    static const TerminalText table;
     return table;
 }
 
@@ -67,20 +71,32 @@ const Utf8Table &utf8() {
 class Output {
 public:
     Output() { m_buffer.reserve(kFlushAt + 4096); }
-    ~Output() { flush(); }
 
-    // text (code page bytes) as one UTF-8 line.
+    // text (code page bytes) as one line.
     void line(QByteArrayView prefix, QByteArrayView text) {
         m_buffer.append(prefix);
-        utf8().append(m_buffer, text);
+        while (text.size() > kSlice) {
+            terminalText().append(m_buffer, text.first(kSlice));
+            text = text.sliced(kSlice);
+            flushIfFull();
+        }
+        terminalText().append(m_buffer, text);
         m_buffer.append('\n');
-        if (m_buffer.size() >= kFlushAt)
-            flush();
+        flushIfFull();
     }
     void line(QByteArrayView text) { line({}, text); }
-    // A line already in UTF-8.
-    void utf8Line(QByteArrayView prefix, QByteArrayView text) {
-        m_buffer.append(prefix).append(text).append('\n');
+    // bytes as given (a file name), only the control characters escaped.
+    void rawLine(QByteArrayView prefix, QByteArrayView bytes) {
+        m_buffer.append(prefix);
+        for (const char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 0x20 || b == 0x7f)
+                terminalText().append(m_buffer, QByteArrayView(&c, 1));
+            else
+                m_buffer.append(c);
+        }
+        m_buffer.append('\n');
+        flushIfFull();
     }
 
     void flush() {
@@ -90,57 +106,69 @@ public:
 
 private:
     static constexpr qsizetype kFlushAt = 1 << 20;
+    static constexpr qsizetype kSlice = 1 << 16;
+
+    void flushIfFull() {
+        if (m_buffer.size() >= kFlushAt)
+            flush();
+    }
+
     QByteArray m_buffer;
 };
 
-// Prints the reader's messages, then each item's headline and validation lines. Returns whether
-// nothing was reported and every item passed.
-bool checkFile(const QString &path, Output &out) {
+// Prints the reader's messages, then each item's headline and validation lines. Returns the
+// file's exit status.
+int checkFile(const QByteArray &arg, Output &out) {
     ItemList items;
     MessageLog log;
-    ReadCatalogue(path, items, log);
-    bool clean = log.count() == 0;
+    const ReadOutcome outcome = readInput(arg, items, log);
     for (const QByteArray &message : log.lines())
         out.line(message);
 
+    bool passed = true;
     MessageLog itemLog;
     for (qsizetype i = 0; i < items.count(); ++i) {
         out.line("== ", items.name(i));
         itemLog.clear();
-        clean = ValidateGrid(items.record(i), itemLog) && clean;
+        passed = ValidateGrid(items.record(i), itemLog) && passed;
         for (const QByteArray &message : itemLog.lines())
             out.line(message);
     }
-    return clean;
+    const int status = statusOf(outcome, log);
+    return status == ExitOk && !passed ? ExitReported : status;
 }
 
 } // namespace
 
-int check(const QStringList &files) {
-    if (files.isEmpty()) {
-        printError(QStringLiteral("usage: vandrel-cli check FILE..."));
+int check(const Arguments &args) {
+    if (args.files.isEmpty()) {
+        printError("usage: vandrel-cli check FILE...");
         return ExitFailure;
     }
     // A file that cannot be read ends the command, as it ends a Load in the editor; what was
     // printed for the files before it stays.
     Output out;
-    bool clean = true;
-    for (const QString &path : files) {
-        if (files.size() > 1)
-            out.utf8Line("## ", path.toUtf8());
-        clean = checkFile(path, out) && clean;
+    int status = ExitOk;
+    for (const QByteArray &arg : args.files) {
+        if (args.files.size() > 1) {
+            out.rawLine("## ", inputName(arg));
+            out.flush();
+        }
+        status = std::max(status, checkFile(arg, out));
     }
-    return clean ? ExitOk : ExitReported;
+    out.flush();
+    return status;
 }
 
-int types(const QStringList &args) {
-    if (!args.isEmpty()) {
-        printError(QStringLiteral("usage: vandrel-cli types"));
+int types(const Arguments &args) {
+    if (!args.files.isEmpty()) {
+        printError("usage: vandrel-cli types");
         return ExitFailure;
     }
     Output out;
     for (const QByteArray &type : TypePickList(OpenLanguageFile()))
         out.line(type);
+    out.flush();
     return ExitOk;
 }
 

@@ -3,117 +3,241 @@
 #include "apperror.h"
 #include "cataloguereader.h"
 #include "cataloguewriter.h"
+#include "clifailure.h"
 #include "codepage.h"
+#include "fileerror.h"
+#include "inputfile.h"
 #include "itemlist.h"
 #include "messagelog.h"
 
-#include <cstdio>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <unistd.h>
 
 namespace Cli {
 
-void printError(const QString &text) {
-    const QByteArray line = "vandrel-cli: " + text.toLocal8Bit() + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-}
-
-void writeOut(QByteArrayView bytes) {
-    std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout);
-}
-
 namespace {
 
-bool wrongArguments(const QStringList &files, qsizetype wanted, const char *usage) {
-    if (files.size() == wanted)
+const QByteArray kStandardOutput = QByteArrayLiteral("standard output");
+
+void writeAll(int fd, QByteArrayView bytes, bool throwOnError) {
+    const char *p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (!throwOnError)
+                return;
+            const int error = n < 0 ? errno : ENOSPC;
+            throw CliFailure{kStandardOutput, FileError::text(error), error};
+        }
+        p += n;
+        left -= n;
+    }
+}
+
+bool wrongArguments(const Arguments &args, qsizetype wanted, const char *usage) {
+    if (args.files.size() == wanted)
         return false;
-    printError(QStringLiteral("usage: vandrel-cli %1").arg(QLatin1String(usage)));
+    printError(QByteArray("usage: vandrel-cli ") + usage);
     return true;
 }
 
-void appendJsonText(QByteArray &out, QByteArrayView text) {
-    out.append('"');
-    CodePage::appendJsonString(out, text);
-    out.append('"');
+// Output gathered in one buffer and written in large pieces; JSON strings of any length are
+// escaped a slice at a time, so that a line of hundreds of MB never needs a second copy of itself.
+class JsonOutput {
+public:
+    JsonOutput()
+        : m_buffer(new char[size_t(kCapacity)]) {}
+
+    void raw(QByteArrayView bytes) {
+        if (m_used + bytes.size() > kCapacity) {
+            finish();
+            if (bytes.size() > kCapacity) {
+                writeOut(bytes);
+                return;
+            }
+        }
+        std::memcpy(m_buffer.get() + m_used, bytes.data(), size_t(bytes.size()));
+        m_used += bytes.size();
+    }
+    void string(QByteArrayView text) {
+        raw("\"");
+        do {
+            const QByteArrayView slice = text.first(std::min(text.size(), kSlice));
+            text = text.sliced(slice.size());
+            if (m_used + CodePage::kJsonGrowth * slice.size() > kCapacity)
+                finish();
+            char *const begin = m_buffer.get();
+            m_used = CodePage::writeJsonString(begin + m_used, slice) - begin;
+        } while (!text.isEmpty());
+        raw("\"");
+    }
+    void finish() {
+        writeOut(QByteArrayView(m_buffer.get(), m_used));
+        m_used = 0;
+    }
+
+private:
+    static constexpr qsizetype kSlice = 1 << 16;
+    static constexpr qsizetype kCapacity = (1 << 20) + CodePage::kJsonGrowth * kSlice;
+
+    std::unique_ptr<char[]> m_buffer;
+    qsizetype m_used = 0;
+};
+
+QByteArray systemReason(int error) {
+    return QByteArray(std::strerror(error));
 }
 
 } // namespace
 
-int dump(const QStringList &files) {
-    if (wrongArguments(files, 1, "dump FILE"))
+ReadOutcome readInput(const QByteArray &arg, ItemList &items, MessageLog &log) {
+    ReadOutcome outcome;
+    forFile(inputName(arg), [&] {
+        InputFile file = arg == "-" ? InputFile::standardInput() : InputFile::open(arg);
+        outcome = ReadCatalogue(file, items, log);
+    });
+    return outcome;
+}
+
+int statusOf(const ReadOutcome &outcome, const MessageLog &log) {
+    return outcome.stoppedEarly() ? ExitStoppedEarly : log.count() == 0 ? ExitOk : ExitReported;
+}
+
+QByteArray inputName(const QByteArray &arg) {
+    return arg == "-" ? QByteArrayLiteral("standard input") : arg;
+}
+
+void forFile(QByteArrayView path, const std::function<void()> &work) {
+    try {
+        work();
+    } catch (const AppError &error) {
+        throw CliFailure{path.toByteArray(), error.text(), error.systemError()};
+    } catch (const std::bad_alloc &) {
+        throw CliFailure{path.toByteArray(), QStringLiteral("Out of memory"), 0};
+    }
+}
+
+void printFailure(const CliFailure &failure) {
+    QByteArray text = failure.path + ": " + failure.text.toUtf8();
+    if (failure.systemError > 0 && failure.text.startsWith(u"I/O error"))
+        text += " (" + systemReason(failure.systemError) + ')';
+    printError(text);
+}
+
+void printError(QByteArrayView text) {
+    QByteArray line;
+    line.reserve(text.size() + 16);
+    line.append("vandrel-cli: ").append(text).append('\n');
+    writeAll(STDERR_FILENO, line, false);
+}
+
+void writeOut(QByteArrayView bytes) {
+    writeAll(STDOUT_FILENO, bytes, true);
+}
+
+int dump(const Arguments &args) {
+    if (wrongArguments(args, 1, "dump FILE"))
         return ExitFailure;
     ItemList items;
     MessageLog log;
-    ReadCatalogue(files.first(), items, log);
+    const ReadOutcome outcome = readInput(args.files.first(), items, log);
 
     // Streamed by hand: a catalogue of 100 MB would take many times that as a QJsonDocument.
-    QByteArray out;
-    constexpr qsizetype flushAt = 1 << 20;
-    out.reserve(flushAt + 4096);
-    auto flushIfFull = [&out] {
-        if (out.size() >= flushAt) {
-            writeOut(out);
-            out.resize(0);
-        }
-    };
-    out.append("{\"items\":[");
+    JsonOutput out;
+    out.raw("{\"items\":[");
     for (qsizetype i = 0; i < items.count(); ++i) {
-        out.append(i == 0 ? "{\"name\":" : ",{\"name\":");
-        appendJsonText(out, items.name(i));
-        out.append(",\"lines\":[");
+        out.raw(i == 0 ? "{\"name\":" : ",{\"name\":");
+        out.string(items.name(i));
+        out.raw(",\"lines\":[");
         const ItemRecord &record = items.record(i);
         for (qsizetype l = 0; l < record.count(); ++l) {
             if (l > 0)
-                out.append(',');
-            appendJsonText(out, record.lineView(l));
-            flushIfFull();
+                out.raw(",");
+            out.string(record.lineView(l));
         }
-        out.append("]}");
+        out.raw("]}");
     }
-    out.append("],\"messages\":[");
+    out.raw("],\"messages\":[");
     for (qsizetype m = 0; m < log.count(); ++m) {
         if (m > 0)
-            out.append(',');
-        appendJsonText(out, log.line(m));
-        flushIfFull();
+            out.raw(",");
+        out.string(log.line(m));
     }
-    out.append("]}\n");
-    writeOut(out);
-    return log.count() == 0 ? ExitOk : ExitReported;
+    out.raw("]}\n");
+    out.finish();
+    return statusOf(outcome, log);
 }
 
-int rewrite(const QStringList &files) {
-    if (wrongArguments(files, 2, "rewrite IN OUT"))
+int rewrite(const Arguments &args) {
+    if (wrongArguments(args, 2, "rewrite [--partial] IN OUT"))
         return ExitFailure;
+    const QByteArray &in = args.files.at(0);
+    const QByteArray &out = args.files.at(1);
     ItemList items;
     MessageLog log;
-    ReadCatalogue(files.at(0), items, log);
-    for (const QByteArray &line : log.lines()) {
-        const QByteArray text = CodePage::toUnicode(line).toUtf8() + '\n';
-        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+    const ReadOutcome outcome = readInput(in, items, log);
+    for (const QByteArray &line : log.lines())
+        writeAll(STDERR_FILENO, CodePage::toUnicode(line).toUtf8() + '\n', false);
+    if (outcome.stoppedEarly() && !args.partial) {
+        QByteArray text =
+            inputName(in) + ": read only up to line " + QByteArray::number(outcome.stopLine);
+        if (outcome.bytesLeft >= 0)
+            text += ", " + QByteArray::number(outcome.bytesLeft) + " bytes not read";
+        printError(text + "; " + (out == "-" ? kStandardOutput : out) +
+                   " not written (--partial writes it anyway)");
+        return ExitStoppedEarly;
     }
-    WriteCatalogue(files.at(1), items);
-    return log.count() == 0 ? ExitOk : ExitReported;
+
+    if (out == "-") {
+        forFile(kStandardOutput, [&] {
+            QFile stdOut;
+            if (!stdOut.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                             QFileDevice::DontCloseHandle))
+                FileError::raise(EBADF);
+            WriteCatalogue(stdOut, items);
+        });
+    } else {
+        // The writer takes a QString: a name that does not survive the trip through it would
+        // be written under another name, so it is refused.
+        const QString name = QFile::decodeName(out);
+        if (QFile::encodeName(name) != out)
+            throw CliFailure{out,
+                             QStringLiteral("Cannot write to a file name that is not "
+                                            "valid in the system's encoding"),
+                             0};
+        forFile(out, [&] { WriteCatalogue(name, items); });
+    }
+    return statusOf(outcome, log);
 }
 
-int run(const QString &command, const QStringList &files) {
+int run(QByteArrayView command, const Arguments &args) {
     try {
-        int status = ExitFailure;
-        if (command == QLatin1String("dump"))
-            status = dump(files);
-        else if (command == QLatin1String("rewrite"))
-            status = rewrite(files);
-        else if (command == QLatin1String("check"))
-            status = check(files);
-        else if (command == QLatin1String("types"))
-            status = types(files);
-        else
-            printError(QStringLiteral("unknown command \"%1\"; see --help").arg(command));
-        std::fflush(stdout);
-        return status;
-    } catch (const AppError &error) {
-        std::fflush(stdout);
-        printError(error.text());
+        if (command == "dump")
+            return dump(args);
+        if (command == "rewrite")
+            return rewrite(args);
+        if (command == "check")
+            return check(args);
+        if (command == "types")
+            return types(args);
+        printError("unknown command \"" + command.toByteArray() + "\"; see --help");
         return ExitFailure;
+    } catch (const CliFailure &failure) {
+        printFailure(failure);
+    } catch (const AppError &error) {
+        printError(error.text().toUtf8());
+    } catch (const std::bad_alloc &) {
+        printError("Out of memory");
     }
+    return ExitFailure;
 }
 
 } // namespace Cli

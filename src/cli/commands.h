@@ -1,23 +1,52 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+#include <functional>
+
+struct CliFailure;
+class ItemList;
+class MessageLog;
+struct ReadOutcome;
 
 namespace Cli {
 
-enum Exit { ExitOk = 0, ExitReported = 1, ExitFailure = 2 };
+enum Exit { ExitOk = 0, ExitReported = 1, ExitFailure = 2, ExitStoppedEarly = 3 };
+
+// The command line after the command's name: file names as the raw bytes given, and the options.
+struct Arguments {
+    QList<QByteArray> files;
+    bool partial = false;
+};
 
 // Runs one command of the companion; returns its exit status. Prints to stdout and stderr.
-int run(const QString &command, const QStringList &files);
+int run(QByteArrayView command, const Arguments &args);
 
-int dump(const QStringList &files);
-int rewrite(const QStringList &files);
-int check(const QStringList &files);
-int types(const QStringList &files);
+int dump(const Arguments &args);
+int rewrite(const Arguments &args);
+int check(const Arguments &args);
+int types(const Arguments &args);
 
+// Runs work; an AppError or an out-of-memory in it becomes a CliFailure naming path.
+void forFile(QByteArrayView path, const std::function<void()> &work);
+
+// Reads the catalogue named by arg ("-": standard input); failures name the file.
+ReadOutcome readInput(const QByteArray &arg, ItemList &items, MessageLog &log);
+
+// The exit status of a read: stopped early, reported something, or clean.
+int statusOf(const ReadOutcome &outcome, const MessageLog &log);
+
+// The name printed for a file argument: "standard input" for "-", else the bytes given.
+QByteArray inputName(const QByteArray &arg);
+
+// Prints "vandrel-cli: PATH: TEXT", with the system's reason after an "I/O error %d".
+void printFailure(const CliFailure &failure);
 // Writes "vandrel-cli: " + text and a line end to stderr.
-void printError(const QString &text);
-// Writes bytes to stdout unchanged.
+void printError(QByteArrayView text);
+// Writes bytes to stdout unchanged, all of them; throws CliFailure ("standard output") when the
+// system refuses (a full disk, a closed pipe).
 void writeOut(QByteArrayView bytes);
 
 } // namespace Cli

@@ -1,44 +1,109 @@
 // vandrel-cli: reads, checks and rewrites catalogue files for scripts and CI.
 
+#include "clifailure.h"
 #include "commands.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QTextStream>
 
-#include <cstdio>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const char kHelp[] =
+    "Usage: vandrel-cli COMMAND [FILES...]\n"
+    "Reads, checks and rewrites catalogue (DEU) files.\n"
+    "\n"
+    "Commands:\n"
+    "  dump FILE                  Print FILE's items and the reader's messages as JSON.\n"
+    "  rewrite [--partial] IN OUT Read IN and write its items to OUT as the editor saves them.\n"
+    "                             OUT \"-\" writes to standard output. When the read stopped\n"
+    "                             early, OUT is not written unless --partial is given.\n"
+    "  check FILE...              Validate every item of each FILE; print the messages.\n"
+    "  types                      Print the item types offered for TYP, one a line.\n"
+    "A FILE or IN of \"-\" reads standard input. Only regular files are read.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     Show this help.\n"
+    "  -v, --version  Show the version.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  all is well\n"
+    "  1  the reader or the validation reported something (e.g. a block without NAZEV)\n"
+    "  2  a file could not be read or written, output failed, or the command line is wrong\n"
+    "  3  the read stopped early at a line without \":\"; the rest of the file was not read\n"
+    "     (rewrite then leaves OUT alone unless --partial is given)\n";
+
+// A standard descriptor that the caller closed is filled with /dev/null, so that no file this
+// program opens takes its number; standard output is opened read-only so that writing to it
+// still fails rather than vanishing.
+void guardStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1) {
+            const int opened = ::open("/dev/null", fd == 2 ? O_WRONLY : O_RDONLY);
+            if (opened >= 0 && opened != fd) {
+                ::dup2(opened, fd);
+                ::close(opened);
+            }
+        }
+    }
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
+    guardStandardDescriptors();
+    // A closed pipe on standard output is reported as an error, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    // File names are passed on as the bytes given, before Qt sees the arguments.
+    QList<QByteArray> raw;
+    for (int i = 1; i < argc; ++i)
+        raw.append(QByteArray(argv[i]));
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vandrel-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VANDREL_VERSION));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Reads, checks and rewrites catalogue (DEU) files.\n"
-        "\n"
-        "Commands:\n"
-        "  dump FILE        Print FILE's items and the reader's messages as JSON.\n"
-        "  rewrite IN OUT   Read IN and write its items to OUT as the editor saves them.\n"
-        "  check FILE...    Validate every item of each FILE; print the messages.\n"
-        "  types            Print the item types offered for TYP, one a line.\n"
-        "\n"
-        "Exit status: 0 when all is well, 1 when the reader or the validation reported\n"
-        "something, 2 when a file cannot be read or written or the command line is wrong."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("dump, rewrite, check or types"));
-    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("The command's files."),
-                                 QStringLiteral("[files...]"));
-    parser.process(app);
-
-    const QStringList args = parser.positionalArguments();
-    if (args.isEmpty()) {
-        std::fputs(qPrintable(parser.helpText()), stderr);
+    try {
+        QByteArray command;
+        Cli::Arguments args;
+        bool optionsEnd = false;
+        for (const QByteArray &arg : raw) {
+            if (!optionsEnd && (arg == "-h" || arg == "--help")) {
+                Cli::writeOut(kHelp);
+                return Cli::ExitOk;
+            }
+            if (!optionsEnd && (arg == "-v" || arg == "--version")) {
+                Cli::writeOut("vandrel-cli " VANDREL_VERSION "\n");
+                return Cli::ExitOk;
+            }
+            if (!optionsEnd && arg == "--") {
+                optionsEnd = true;
+            } else if (!optionsEnd && arg == "--partial") {
+                args.partial = true;
+            } else if (!optionsEnd && arg.startsWith('-') && arg != "-") {
+                Cli::printError("unknown option \"" + arg + "\"; see --help");
+                return Cli::ExitFailure;
+            } else if (command.isEmpty()) {
+                command = arg;
+            } else {
+                args.files.append(arg);
+            }
+        }
+        if (command.isEmpty()) {
+            Cli::printError("no command; see --help");
+            return Cli::ExitFailure;
+        }
+        if (args.partial && command != "rewrite") {
+            Cli::printError("--partial is an option of rewrite; see --help");
+            return Cli::ExitFailure;
+        }
+        return Cli::run(command, args);
+    } catch (const CliFailure &failure) {
+        // The help's or the version's own output failed.
+        Cli::printFailure(failure);
         return Cli::ExitFailure;
     }
-    const QString command = args.first();
-    const QStringList files = args.mid(1);
-    return Cli::run(command, files);
 }

@@ -2,6 +2,7 @@
 
 #include "blanks.h"
 #include "fileerror.h"
+#include "inputfile.h"
 #include "itemlist.h"
 #include "messagelog.h"
 
@@ -10,15 +11,48 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr char kCtrlZ = 26;
-constexpr qsizetype kChunk = 1 << 20;
+constexpr qsizetype kChunk = 1 << 18;
+
+// The first LF in [p, end), or end. Every CR and Ctrl-Z before it is added to specials, so that
+// a line holding none of them, or only the CR of its CR LF, needs no second look.
+const char *findLineEnd(const char *p, const char *const end, qsizetype &specials) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const unsigned lfMask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+        const unsigned otherMask = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, ctrlZ))));
+        if (lfMask != 0) {
+            const int at = __builtin_ctz(lfMask);
+            if (const unsigned before = otherMask & ((1u << at) - 1))
+                specials += __builtin_popcount(before);
+            return p + at;
+        }
+        if (otherMask != 0)
+            specials += __builtin_popcount(otherMask);
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '\n')
+            return p;
+        if (*p == '\r' || *p == kCtrlZ)
+            ++specials;
+    }
+    return end;
+}
 
 // Fills a buffer chunk by chunk from a source and hands out physical lines as views into it.
 // A view stays valid until the next call that reads.
@@ -33,22 +67,26 @@ public:
         m_buf.resize(sizeHint >= 0 && sizeHint < kChunk ? qsizetype(sizeHint) + 64 : kChunk);
     }
 
-    // The next physical line without its LF; empty at the end of the input.
-    QByteArrayView nextLine() {
+    // The next physical line without its LF; empty at the end of the input. plain tells that it
+    // holds neither a CR nor a Ctrl-Z (the CR of a CR LF is already cut off).
+    QByteArrayView nextLine(bool &plain) {
         qsizetype scanned = 0;
+        qsizetype specials = 0;
         for (;;) {
             const char *begin = m_buf.constData() + m_pos;
-            const qsizetype avail = m_end - m_pos;
-            if (const void *lf = std::memchr(begin + scanned, '\n', size_t(avail - scanned))) {
-                const qsizetype len = static_cast<const char *>(lf) - begin;
-                m_pos += len + 1;
-                return QByteArrayView(begin, len);
+            const char *end = m_buf.constData() + m_end;
+            const char *lf = findLineEnd(begin + scanned, end, specials);
+            if (lf != end || m_eof) {
+                const qsizetype len = lf - begin;
+                m_pos += lf != end ? len + 1 : len;
+                if (specials == 0) {
+                    plain = true;
+                    return QByteArrayView(begin, len);
+                }
+                plain = specials == 1 && begin[len - 1] == '\r';
+                return QByteArrayView(begin, plain ? len - 1 : len);
             }
-            if (m_eof) {
-                m_pos = m_end;
-                return QByteArrayView(begin, avail);
-            }
-            scanned = avail;
+            scanned = end - begin;
             fill();
         }
     }
@@ -64,7 +102,8 @@ public:
     }
 
 private:
-    // Keeps the unread bytes, moved to the front, and reads more behind them.
+    // Keeps the unread bytes, moved to the front, and reads more behind them. The buffer grows
+    // (doubling) only while one line fills it.
     void fill() {
         const qsizetype kept = m_end - m_pos;
         if (m_pos > 0) {
@@ -89,67 +128,95 @@ private:
     bool m_eof = false;
 };
 
-// The text of a physical line: cut at a Ctrl-Z, every CR dropped. Returns line itself when it
-// holds neither; otherwise the text is built in scratch.
-QByteArrayView lineText(QByteArrayView line, QByteArray &scratch) {
+// The text of a physical line that is not plain: cut at its first Ctrl-Z, every CR dropped.
+QByteArrayView cleanLine(QByteArrayView line, QByteArray &scratch) {
     if (const void *z = std::memchr(line.data(), kCtrlZ, size_t(line.size())))
         line = line.first(static_cast<const char *>(z) - line.data());
-    if (!std::memchr(line.data(), '\r', size_t(line.size())))
+    const char *p = line.data();
+    const char *const end = p + line.size();
+    const void *cr = std::memchr(p, '\r', size_t(end - p));
+    if (!cr)
         return line;
     scratch.resize(0);
-    for (const char c : line) {
-        if (c != '\r')
-            scratch.append(c);
+    while (cr) {
+        scratch.append(p, static_cast<const char *>(cr) - p);
+        p = static_cast<const char *>(cr) + 1;
+        cr = std::memchr(p, '\r', size_t(end - p));
     }
+    scratch.append(p, end - p);
     return scratch;
+}
+
+QByteArray noColonMessage(qint64 lineNo, QByteArrayView line) {
+    static constexpr QByteArrayView before("PARSER: Line ");
+    static constexpr QByteArrayView middle(": No \":\", \"");
+    static constexpr QByteArrayView after("\" found...");
+    const QByteArray number = QByteArray::number(lineNo);
+    QByteArray message;
+    message.reserve(before.size() + number.size() + middle.size() + line.size() + after.size());
+    message.append(before).append(number).append(middle).append(line).append(after);
+    return message;
 }
 
 // inputSize: the whole input's size when known, else -1.
 ReadOutcome readLines(LineInput &input, ItemList &items, MessageLog &log, qint64 inputSize) {
+    static constexpr QByteArrayView kName("NAZEV");
     qint64 lineNo = 0;
     QByteArray name;
     ItemRecord::Builder record;
     QByteArray crScratch;
-    QByteArray joined;
+
+    auto stop = [&](qint64 lineStart, QByteArrayView line) {
+        log.append(noColonMessage(lineNo, line));
+        ReadOutcome outcome;
+        outcome.stopLine = lineNo;
+        outcome.stopOffset = lineStart;
+        outcome.bytesLeft = inputSize >= 0 ? std::max<qint64>(0, inputSize - lineStart) : -1;
+        return outcome;
+    };
+    auto physicalLine = [&] {
+        bool plain = true;
+        const QByteArrayView line = input.nextLine(plain);
+        ++lineNo;
+        return plain ? line : cleanLine(line, crScratch);
+    };
 
     for (;;) {
-        // One logical line: physical lines ending in "\" continue on the next one.
         const qint64 lineStart = input.offset();
-        QByteArrayView logical = lineText(input.nextLine(), crScratch);
-        ++lineNo;
-        if (!logical.isEmpty() && logical.back() == '\\') {
-            joined.resize(0);
-            QByteArrayView part = logical;
-            while (!part.isEmpty() && part.back() == '\\') {
-                joined.append(part.chopped(1));
-                part = lineText(input.nextLine(), crScratch);
-                ++lineNo;
-            }
-            joined.append(part);
-            logical = joined;
-        }
+        const QByteArrayView line = physicalLine();
+        bool emptyLine = line.isEmpty();
 
-        if (!logical.isEmpty()) {
-            const qsizetype colon = logical.indexOf(':');
-            if (colon < 0) {
-                log.append(QByteArrayLiteral("PARSER: Line ") + QByteArray::number(lineNo) +
-                           QByteArrayLiteral(": No \":\", \"") + logical.toByteArray() +
-                           QByteArrayLiteral("\" found..."));
-                ReadOutcome outcome;
-                outcome.stopLine = lineNo;
-                outcome.stopOffset = lineStart;
-                outcome.bytesLeft =
-                    inputSize >= 0 ? std::max<qint64>(0, inputSize - lineStart) : -1;
-                return outcome;
-            }
-            const QByteArrayView key = trimBlanks(logical.first(colon));
-            const QByteArrayView value = trimBlanks(logical.sliced(colon + 1));
-            if (key == "NAZEV")
+        if (!emptyLine && line.back() != '\\') {
+            // The common case: a logical line of one physical line, split where it lies.
+            const qsizetype colon = line.indexOf(':');
+            if (colon < 0)
+                return stop(lineStart, line);
+            const QByteArrayView key = trimBlanks(line.first(colon));
+            const QByteArrayView value = trimBlanks(line.sliced(colon + 1));
+            if (key == kName)
                 name = value.toByteArray();
             record.appendKeyValue(key, value);
+        } else if (!emptyLine) {
+            // Physical lines ending in "\" continue on the next one; the pieces are joined in
+            // the record's own buffer.
+            record.beginLine();
+            QByteArrayView part = line;
+            while (!part.isEmpty() && part.back() == '\\') {
+                record.appendPiece(part.chopped(1));
+                part = physicalLine();
+            }
+            record.appendPiece(part);
+            emptyLine = record.pendingLine().isEmpty();
+            if (!emptyLine) {
+                const qsizetype keySize = record.endLineAtColon();
+                if (keySize < 0)
+                    return stop(lineStart, record.pendingLine());
+                const QByteArrayView added = record.lastLine();
+                if (keySize == kName.size() && added.startsWith(kName))
+                    name = added.sliced(keySize + 1).toByteArray();
+            }
         }
 
-        const bool emptyLine = logical.isEmpty(); // logical may point into the input buffer
         const bool end = input.atEnd();
         if ((emptyLine || end) && record.isOpen()) {
             if (name.isEmpty()) {
@@ -168,33 +235,13 @@ ReadOutcome readLines(LineInput &input, ItemList &items, MessageLog &log, qint64
 } // namespace
 
 ReadOutcome ReadCatalogue(const QString &path, ItemList &items, MessageLog &log) {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        FileError::raise(errno, path);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    InputFile file = InputFile::open(QFile::encodeName(path));
+    return ReadCatalogue(file, items, log);
+}
 
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
-        FileError::raise(EISDIR, path);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-
-    const qint64 sizeHint = S_ISREG(st.st_mode) ? qint64(st.st_size) : -1;
-    LineInput input(
-        [fd, &path](char *dst, qsizetype max) -> qsizetype {
-            for (;;) {
-                const ssize_t got = ::read(fd, dst, size_t(max));
-                if (got >= 0)
-                    return got;
-                if (errno != EINTR)
-                    FileError::raise(errno, path);
-            }
-        },
-        sizeHint);
-    return readLines(input, items, log, sizeHint);
+ReadOutcome ReadCatalogue(InputFile &file, ItemList &items, MessageLog &log) {
+    LineInput input([&file](char *dst, qsizetype max) { return file.read(dst, max); }, file.size());
+    return readLines(input, items, log, file.size());
 }
 
 ReadOutcome ReadCatalogue(QIODevice &device, ItemList &items, MessageLog &log) {

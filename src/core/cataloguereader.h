@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 class QIODevice;
+class InputFile;
 class ItemList;
 class MessageLog;
 
@@ -15,8 +16,10 @@ class MessageLog;
 // line, and one right after a complete line ends the input; a line ending in "\" continues on the
 // next. Reading stops at the first non-empty line without ":".
 //
+// Memory: the items, plus at most about twice the longest logical line while reading it.
+//
 // Throws AppError with the file error text when the file cannot be opened or read; entries
-// completed before the failure stay in items.
+// completed before the failure stay in items. std::bad_alloc passes through.
 
 // How a read ended: whole, or stopped at a line without ":" with the rest of the input unread.
 struct ReadOutcome {
@@ -26,7 +29,11 @@ struct ReadOutcome {
     bool stoppedEarly() const { return stopLine > 0; }
 };
 
+// Only a regular file is read (see InputFile::open).
 ReadOutcome ReadCatalogue(const QString &path, ItemList &items, MessageLog &log);
+
+// The same from an open file or standard input.
+ReadOutcome ReadCatalogue(InputFile &file, ItemList &items, MessageLog &log);
 
 // The same over an open device (tests, pipes).
 ReadOutcome ReadCatalogue(QIODevice &device, ItemList &items, MessageLog &log);

@@ -3,6 +3,7 @@
 #include <QChar>
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -145,24 +146,36 @@ bool equalsIgnoreCase(QByteArrayView a, QByteArrayView b) {
     return true;
 }
 
-void appendJsonString(QByteArray &out, QByteArrayView bytes) {
+char *writeJsonString(char *out, QByteArrayView bytes) {
     const auto &json = tables().json;
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
     while (p < end) {
         // Plain ASCII goes out in runs; everything else through the table.
         const char *run = p;
-        while (p < end) {
-            const auto b = static_cast<unsigned char>(*p);
-            if (b < 0x20 || b >= 0x7F || b == '"' || b == '\\')
-                break;
+        while (p < end && static_cast<unsigned char>(*p) - 0x20u < 0x5fu && *p != '"' && *p != '\\')
             ++p;
+        if (p > run) {
+            std::memcpy(out, run, size_t(p - run));
+            out += p - run;
         }
-        if (p > run)
-            out.append(run, p - run);
-        if (p < end)
-            out.append(json[static_cast<unsigned char>(*p++)]);
+        if (p < end) {
+            const QByteArray &form = json[static_cast<unsigned char>(*p++)];
+            std::memcpy(out, form.constData(), size_t(form.size()));
+            out += form.size();
+        }
     }
+    return out;
+}
+
+void appendJsonString(QByteArray &out, QByteArrayView bytes) {
+    const qsizetype old = out.size();
+    const qsizetype room = old + kJsonGrowth * bytes.size();
+    if (out.capacity() < room)
+        out.reserve(std::max(room, 2 * out.capacity()));
+    out.resize(room);
+    char *const begin = out.data();
+    out.resize(writeJsonString(begin + old, bytes) - begin);
 }
 
 } // namespace CodePage

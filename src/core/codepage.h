@@ -31,5 +31,9 @@ bool equalsIgnoreCase(QByteArrayView a, QByteArrayView b);
 
 // Appends the UTF-8 form of bytes to out, escaped for a JSON string (without the quotes).
 void appendJsonString(QByteArray &out, QByteArrayView bytes);
+// The same written at out, which must have room for kJsonGrowth bytes per byte of bytes; returns
+// the end of what was written.
+inline constexpr qsizetype kJsonGrowth = 6;
+char *writeJsonString(char *out, QByteArrayView bytes);
 
 } // namespace CodePage

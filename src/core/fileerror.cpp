@@ -10,10 +10,9 @@ namespace {
 
 // ENOENT comes both for a missing file and for a missing folder on the way to it; the user is
 // told which. A path part that is a file rather than a folder counts as a missing folder.
-bool folderOfPathExists(const QString &path) {
-    if (path.isEmpty())
+bool folderOfPathExists(QByteArray native) {
+    if (native.isEmpty())
         return true;
-    QByteArray native = QFile::encodeName(path);
     while (native.size() > 1 && native.endsWith('/'))
         native.chop(1);
     const qsizetype slash = native.lastIndexOf('/');
@@ -29,12 +28,18 @@ bool folderOfPathExists(const QString &path) {
 namespace FileError {
 
 QString text(int error, const QString &path) {
+    return textForNative(error, QFile::encodeName(path));
+}
+
+QString textForNative(int error, const QByteArray &nativePath) {
     switch (error) {
     case ReadBeyondEnd:
         return QStringLiteral("Read beyond end of file");
+    case NotRegularFile:
+        return QStringLiteral("Not a regular file");
     case ENOENT:
-        return folderOfPathExists(path) ? QStringLiteral("File not found")
-                                        : QStringLiteral("Invalid filename");
+        return folderOfPathExists(nativePath) ? QStringLiteral("File not found")
+                                              : QStringLiteral("Invalid filename");
     case ENOTDIR:
     case ENAMETOOLONG:
         return QStringLiteral("Invalid filename");
@@ -53,7 +58,11 @@ QString text(int error, const QString &path) {
 }
 
 void raise(int error, const QString &path) {
-    throw AppError(text(error, path));
+    throw AppError(text(error, path), error > 0 ? error : 0);
+}
+
+void raiseForNative(int error, const QByteArray &nativePath) {
+    throw AppError(textForNative(error, nativePath), error > 0 ? error : 0);
 }
 
 } // namespace FileError

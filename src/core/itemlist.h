@@ -26,11 +26,16 @@ public:
     // At most one observer; nullptr detaches it. The observer must outlive its attachment.
     void setObserver(ListObserver *observer) { m_observer = observer; }
 
-private:
+    // How an entry is stored (public only so that Qt can be told it moves by memcpy).
     struct Entry {
         QByteArray name;
         ItemRecord record;
     };
+
+private:
     QList<Entry> m_entries;
     ListObserver *m_observer = nullptr;
 };
+
+// Entries move by memcpy when the list grows, which lets a large list grow in place.
+Q_DECLARE_TYPEINFO(ItemList::Entry, Q_RELOCATABLE_TYPE);

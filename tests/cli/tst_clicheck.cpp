@@ -51,6 +51,7 @@ class TestCliCheck : public QObject {
 private Q_SLOTS:
     void check_data();
     void check();
+    void controlCharactersAreEscaped();
     void types_data();
     void types();
     void typesFromTheSampleFile();
@@ -70,8 +71,8 @@ void TestCliCheck::check_data() {
     QTest::newRow("all pass") << QStringList{valid} << 0 << kValid << QByteArray();
     QTest::newRow("reader and validation faults")
         << QStringList{faults} << 1 << kFaults << QByteArray();
-    QTest::newRow("a reader message alone fails")
-        << QStringList{fixture("check-parse-error.txt")} << 1
+    QTest::newRow("a read that stopped early")
+        << QStringList{fixture("check-parse-error.txt")} << 3
         << QByteArray("PARSER: Line 4: No \":\", \"garbage\" found...\n== Mail\n  Check OK\n")
         << QByteArray();
     QTest::newRow("empty file") << QStringList{fixture("check-empty.txt")} << 0 << QByteArray()
@@ -81,13 +82,18 @@ void TestCliCheck::check_data() {
     QTest::newRow("same file twice")
         << QStringList{valid, valid} << 0 << header(valid) + kValid + header(valid) + kValid
         << QByteArray();
+    QTest::newRow("a stop outranks validation faults in other files")
+        << QStringList{faults, fixture("check-parse-error.txt")} << 3
+        << header(faults) + kFaults + header(fixture("check-parse-error.txt")) +
+               "PARSER: Line 4: No \":\", \"garbage\" found...\n== Mail\n  Check OK\n"
+        << QByteArray();
     QTest::newRow("missing file") << QStringList{missing} << 2 << QByteArray()
-                                  << QByteArray("vandrel-cli: File not found\n");
+                                  << "vandrel-cli: " + missing.toUtf8() + ": File not found\n";
     QTest::newRow("a missing file ends the check")
         << QStringList{valid, missing, faults} << 2 << header(valid) + kValid + header(missing)
-        << QByteArray("vandrel-cli: File not found\n");
+        << "vandrel-cli: " + missing.toUtf8() + ": File not found\n";
     QTest::newRow("a folder") << QStringList{fixture("")} << 2 << QByteArray()
-                              << QByteArray("vandrel-cli: File access denied\n");
+                              << "vandrel-cli: " + fixture("").toUtf8() + ": File access denied\n";
     QTest::newRow("no file") << QStringList{} << 2 << QByteArray()
                              << QByteArray("vandrel-cli: usage: vandrel-cli check FILE...\n");
 }
@@ -102,6 +108,20 @@ void TestCliCheck::check() {
     QCOMPARE(run.out, out);
     QCOMPARE(run.err, err);
     QCOMPARE(run.status, status);
+}
+
+// ESC, other C0 controls, DEL and the C1 controls that the code page keeps (0x90 stands for U+0090)
+// reach the terminal as \xHH; other characters as UTF-8.
+void TestCliCheck::controlCharactersAreEscaped() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("esc.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("TYP: x\r\nNAZEV: a\x1b[2Jb\tc\x7f\x90\xe1\\x\r\n\r\n");
+    file.close();
+    const Run run = runCli(builtCli(), {QStringLiteral("check"), path});
+    QCOMPARE(run.out, QByteArray("== a\\x1b[2Jb\\x09c\\x7f\\x90\xc3\xa1\\x\n  Check OK\n"));
+    QCOMPARE(run.status, 0);
 }
 
 void TestCliCheck::types_data() {

@@ -101,6 +101,49 @@ private Q_SLOTS:
         QCOMPARE(second.lines(), QList<QByteArray>{"NAZEV=b"});
     }
 
+    // The ends of the lines take 2, 4 or 8 bytes each by the size of the text; a record built
+    // at once, line by line or by the reader's builder holds the same lines across each step.
+    void recordsAcrossEndWidths_data() {
+        QTest::addColumn<qsizetype>("textSize");
+        QTest::newRow("small") << qsizetype(100);
+        QTest::newRow("just under 64 KiB") << qsizetype(0xffff);
+        QTest::newRow("just over 64 KiB") << qsizetype(0x10000);
+        QTest::newRow("past the builder's hand-over size") << qsizetype(3 << 20);
+    }
+
+    void recordsAcrossEndWidths() {
+        QFETCH(qsizetype, textSize);
+        QList<QByteArray> lines{"NAZEV=a", "", "=", "POPIS="};
+        qsizetype used = 0;
+        for (const QByteArray &line : lines)
+            used += line.size();
+        lines.last().append(QByteArray(textSize - used - 3, 'x'));
+        lines << "K=v";
+
+        const ItemRecord whole = ItemRecord::fromLines(lines);
+        ItemRecord appended;
+        ItemRecord::Builder builder;
+        for (const QByteArray &line : lines) {
+            appended.append(line);
+            const qsizetype eq = line.indexOf('=');
+            if (eq >= 0)
+                builder.appendKeyValue(QByteArrayView(line).first(eq),
+                                       QByteArrayView(line).sliced(eq + 1));
+        }
+        const ItemRecord built = builder.take();
+        QCOMPARE(whole.count(), lines.size());
+        QCOMPARE(whole.text().size(), textSize);
+        QVERIFY(whole.lines() == lines);
+        QVERIFY(appended == whole);
+        QList<QByteArray> withKeys = lines;
+        withKeys.removeAll(QByteArray());
+        QVERIFY(built.lines() == withKeys);
+
+        // The builder starts afresh after handing out a record.
+        builder.appendKeyValue("A", "b");
+        QCOMPARE(builder.take().lines(), QList<QByteArray>{"A=b"});
+    }
+
     void listKeepsEntriesWithTheSameName() {
         ItemList list;
         QCOMPARE(list.append("Mail", ItemRecord::fromLines({"NAZEV=Mail", "TYP=a"})), 0);
@@ -150,6 +193,8 @@ private Q_SLOTS:
         QTest::newRow("EROFS") << EROFS << QStringLiteral("File access denied");
         QTest::newRow("short read")
             << FileError::ReadBeyondEnd << QStringLiteral("Read beyond end of file");
+        QTest::newRow("not a regular file")
+            << FileError::NotRegularFile << QStringLiteral("Not a regular file");
         QTest::newRow("ENOSPC") << ENOSPC << QStringLiteral("I/O error 28");
         QTest::newRow("EIO") << EIO << QStringLiteral("I/O error 5");
     }

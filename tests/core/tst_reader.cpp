@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using Lines = QList<QByteArray>;
 
 // A device that hands out its data and then fails, as a disk read error would.
@@ -189,6 +191,45 @@ private Q_SLOTS:
         QVERIFY(describe(list) == expected);
     }
 
+    // Lines are found 16 bytes at a time: a CR or a Ctrl-Z at any place of a line of any length
+    // up to three blocks, with either line end, reads as the byte-by-byte rules say.
+    void specialBytesAtEveryPlace() {
+        QByteArray input;
+        QList<QByteArray> expected;
+        int n = 0;
+        for (const QByteArray &lineEnd : {QByteArray("\r\n"), QByteArray("\n")}) {
+            for (int length = 1; length <= 48; ++length) {
+                for (int at = 0; at < length; ++at) {
+                    for (const char special : {'\r', '\x1a'}) {
+                        QByteArray text(length, 'a');
+                        for (int i = 0; i < length; ++i)
+                            text[i] = char('a' + i % 26);
+                        text[at] = special;
+                        // The rules, byte by byte: cut at Ctrl-Z, drop every CR.
+                        QByteArray value;
+                        for (const char c : text) {
+                            if (c == '\x1a')
+                                break;
+                            if (c != '\r')
+                                value.append(c);
+                        }
+                        const QByteArray name = "n" + QByteArray::number(++n);
+                        input += "NAZEV: " + name + lineEnd + "K:" + text + lineEnd + lineEnd;
+                        expected << name + " | NAZEV=" + name + " ; K=" + value;
+                    }
+                }
+            }
+        }
+        ItemList list;
+        MessageLog log;
+        read(input, list, log);
+        QCOMPARE(log.lines(), Lines{});
+        QCOMPARE(list.count(), expected.size());
+        const Lines got = describe(list);
+        for (qsizetype i = 0; i < got.size(); ++i)
+            QCOMPARE(got.at(i), expected.at(i));
+    }
+
     void appendsWithoutClearing() {
         ItemList list;
         MessageLog log;
@@ -210,6 +251,11 @@ private Q_SLOTS:
             << QStringLiteral("plain.txt/x.txt") << QStringLiteral("Invalid filename");
         QTest::newRow("a folder in place of the file")
             << QStringLiteral("folder") << QStringLiteral("File access denied");
+        // Opening must not wait for a writer, nor read a device that never ends.
+        QTest::newRow("a named pipe without a writer")
+            << QStringLiteral("fifo") << QStringLiteral("Not a regular file");
+        QTest::newRow("a link to /dev/zero")
+            << QStringLiteral("zero") << QStringLiteral("Not a regular file");
     }
 
     void fileErrors() {
@@ -217,6 +263,9 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        QCOMPARE(
+            ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero"))));
         QFile plain(dir.filePath(QStringLiteral("plain.txt")));
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();

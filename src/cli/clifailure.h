@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What ends a command: the file it concerns, as given on the command line (or "standard input",
+// "standard output"), and the text a person reads, with the system's error number where one was
+// given. Printed as "vandrel-cli: PATH: TEXT".
+struct CliFailure {
+    QByteArray path;
+    QString text;
+    int systemError = 0;
+};

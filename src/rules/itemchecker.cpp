@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -16,22 +17,52 @@ using Severity = Problem::Severity;
 
 constexpr qsizetype kShownValue = 80;
 
-// value as a message shows it: long values cut.
-QByteArray shown(QByteArrayView value) {
-    if (value.size() <= kShownValue)
-        return value.toByteArray();
-    return value.first(kShownValue).toByteArray() + "...";
+// before + value + after in one allocation, a long value cut to kShownValue bytes and "...".
+QByteArray message(QByteArrayView before, QByteArrayView value, QByteArrayView after = {}) {
+    const bool cut = value.size() > kShownValue;
+    if (cut)
+        value = value.first(kShownValue);
+    QByteArray text;
+    text.reserve(before.size() + value.size() + 3 + after.size());
+    text.append(before).append(value);
+    if (cut)
+        text.append("...");
+    return text.append(after);
 }
 
-bool isKnownKey(QByteArrayView key) {
-    static constexpr std::array<QByteArrayView, 12> kKeys = {
-        "TYP",    "NAZEV",     "POPIS", "URL",     "URLIP",    "URLINET",
-        "OBLAST", "TIMESTAMP", "ICON",  "KONTAKT", "PRIVATNI", "IDPOLOZKY"};
-    for (const QByteArrayView known : kKeys) {
-        if (key == known)
-            return true;
+QByteArray message(QByteArrayView a, QByteArrayView b, QByteArrayView c, QByteArrayView value) {
+    QByteArray start;
+    start.reserve(a.size() + b.size() + c.size());
+    start.append(a).append(b).append(c);
+    return message(start, value);
+}
+
+// The known keys that have value checks of their own; the rest of the 12 are Other.
+enum class Key { Unknown, Other, Url, UrlIp, Area, Timestamp, Icon };
+
+// Compares a key with the known ones by length first: most keys differ from most in it.
+Key classify(QByteArrayView key) {
+    auto is = [key](const char *known) {
+        return std::memcmp(key.data(), known, size_t(key.size())) == 0;
+    };
+    switch (key.size()) {
+    case 3:
+        return is("TYP") ? Key::Other : is("URL") ? Key::Url : Key::Unknown;
+    case 4:
+        return is("ICON") ? Key::Icon : Key::Unknown;
+    case 5:
+        return is("NAZEV") || is("POPIS") ? Key::Other : is("URLIP") ? Key::UrlIp : Key::Unknown;
+    case 6:
+        return is("OBLAST") ? Key::Area : Key::Unknown;
+    case 7:
+        return is("URLINET") ? Key::Url : is("KONTAKT") ? Key::Other : Key::Unknown;
+    case 8:
+        return is("PRIVATNI") ? Key::Other : Key::Unknown;
+    case 9:
+        return is("TIMESTAMP") ? Key::Timestamp : is("IDPOLOZKY") ? Key::Other : Key::Unknown;
+    default:
+        return Key::Unknown;
     }
-    return false;
 }
 
 bool isAreaText(QByteArrayView value) {
@@ -125,49 +156,55 @@ void ItemChecker::warnings(const ItemRecord &record, QList<Problem> &out) const 
         const QByteArrayView value = ItemRecord::valueOf(line);
         if (key.isEmpty())
             continue;
-        if (!isKnownKey(key)) {
-            out.append({Severity::Information, "Unknown key " + key.toByteArray(), row, 0});
-        }
+        const Key kind = classify(key);
+        if (kind == Key::Unknown)
+            out.append({Severity::Information, message("Unknown key ", key), row, 0});
         if (value.isEmpty())
             continue;
-        auto warn = [&](QByteArray message) {
-            out.append({Severity::Warning, std::move(message), row, 0});
+        auto warn = [&](QByteArray text) {
+            out.append({Severity::Warning, std::move(text), row, 0});
         };
-        if (key == QByteArrayView("ICON")) {
+        switch (kind) {
+        case Key::Icon:
             if (!ValueChecks::isPngBase64(value))
                 warn("ICON is not Base64 of a PNG picture");
             continue;
-        }
-        if (key == QByteArrayView("URL") || key == QByteArrayView("URLINET")) {
+        case Key::Url:
             if (!ValueChecks::isWellFormedUrl(value))
-                warn(key.toByteArray() + " is not a well-formed URL: " + shown(value));
-        } else if (key == QByteArrayView("URLIP")) {
+                warn(message(key, " is not a well-formed URL: ", {}, value));
+            break;
+        case Key::UrlIp:
             if (!ValueChecks::isHostAddress(value))
-                warn("URLIP is not an IPv4/IPv6 address or host name: " + shown(value));
-        } else if (key == QByteArrayView("OBLAST")) {
+                warn(message("URLIP is not an IPv4/IPv6 address or host name: ", value));
+            break;
+        case Key::Area:
             if (isAreaText(value) && !ValueChecks::isAreaInRange(value))
-                warn("OBLAST has an octet above 255 or a prefix above 32: " + shown(value));
-        } else if (key == QByteArrayView("TIMESTAMP")) {
+                warn(message("OBLAST has an octet above 255 or a prefix above 32: ", value));
+            break;
+        case Key::Timestamp:
             if (!m_timestamps.canRead(value))
-                warn("TIMESTAMP cannot be read back in this locale: " + shown(value));
+                warn(message("TIMESTAMP cannot be read back in this locale: ", value));
+            break;
+        case Key::Unknown:
+        case Key::Other:
+            break;
         }
         if (ValueChecks::looksLikeMojibake(value))
-            warn(key.toByteArray() + " looks like UTF-8 read as Windows-1250: " + shown(value));
+            warn(message(key, " looks like UTF-8 read as Windows-1250: ", {}, value));
     }
 }
 
-QByteArray ItemChecker::uniqueValue(const ItemRecord &record, UniqueKey key, int *row) {
+QByteArrayView ItemChecker::uniqueValue(const ItemRecord &record, UniqueKey key, int *row) {
     const qsizetype index =
         record.indexOfKey(key == UniqueKey::Name ? QByteArrayView("NAZEV") : "IDPOLOZKY");
     if (row)
         *row = int(index);
-    return index < 0 ? QByteArray() : record.value(index);
+    return index < 0 ? QByteArrayView() : ItemRecord::valueOf(record.lineView(index));
 }
 
 Problem ItemChecker::duplicateWarning(UniqueKey key, QByteArrayView value, int row) {
-    const QByteArray name = key == UniqueKey::Name ? "NAZEV" : "IDPOLOZKY";
-    return {Severity::Warning, name + " \"" + shown(value) + "\" is also used by another item", row,
-            0};
+    const QByteArrayView name = key == UniqueKey::Name ? "NAZEV \"" : "IDPOLOZKY \"";
+    return {Severity::Warning, message(name, value, "\" is also used by another item"), row, 0};
 }
 
 Problem ItemChecker::readerProblem(const QByteArray &message) {
@@ -190,10 +227,10 @@ QList<Problem> ItemChecker::checkCatalogue(const ItemList &items,
         out.append(readerProblem(message));
         itemOf.append(-1);
     }
-    QHash<QByteArray, int> counts[2];
+    QHash<QByteArrayView, int> counts[2];
     for (qsizetype i = 0; i < items.count(); ++i) {
         for (const UniqueKey key : {UniqueKey::Name, UniqueKey::Id}) {
-            const QByteArray value = uniqueValue(items.record(i), key);
+            const QByteArrayView value = uniqueValue(items.record(i), key);
             if (!value.isEmpty())
                 ++counts[int(key)][value];
         }
@@ -205,7 +242,7 @@ QList<Problem> ItemChecker::checkCatalogue(const ItemList &items,
         warnings(record, out);
         for (const UniqueKey key : {UniqueKey::Name, UniqueKey::Id}) {
             int row = -1;
-            const QByteArray value = uniqueValue(record, key, &row);
+            const QByteArrayView value = uniqueValue(record, key, &row);
             if (!value.isEmpty() && counts[int(key)].value(value) > 1)
                 out.append(duplicateWarning(key, value, row));
         }

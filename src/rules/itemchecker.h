@@ -26,9 +26,10 @@ public:
     void warnings(const ItemRecord &record, QList<Problem> &out) const;
 
     // The keys whose values must differ from item to item, and the value of one in record (the
-    // first line with the key, any case) with its row; an empty value counts as none.
+    // first line with the key, any case) with its row; an empty value counts as none. The view
+    // lasts as long as the record is not changed.
     enum class UniqueKey { Name, Id };
-    static QByteArray uniqueValue(const ItemRecord &record, UniqueKey key, int *row = nullptr);
+    static QByteArrayView uniqueValue(const ItemRecord &record, UniqueKey key, int *row = nullptr);
     static Problem duplicateWarning(UniqueKey key, QByteArrayView value, int row);
 
     // Every problem of a catalogue: the reader's messages first (file-level, with their line

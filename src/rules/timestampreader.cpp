@@ -3,6 +3,7 @@
 #include "codepage.h"
 
 #include <QDate>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -262,12 +263,18 @@ bool TimestampReader::canRead(QByteArrayView value) const {
         ++pos;
     if (pos == digitsStart || pos >= value.size() || value[pos] != ' ')
         return false;
-    const QString rest = CodePage::toUnicode(value.sliced(pos + 1));
+    // Timestamps are short: converted on the stack, without a string of their own.
+    const QByteArrayView restBytes = value.sliced(pos + 1);
+    QVarLengthArray<char16_t, 64> text(restBytes.size());
+    for (qsizetype i = 0; i < restBytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(restBytes[i]);
+        text[i] = b < 0x80 ? char16_t(b) : CodePage::toUnicode(b);
+    }
+    const QStringView rest(text.data(), text.size());
     // The time and the date may hold blanks themselves: try every blank as the one between them.
     for (qsizetype space = rest.indexOf(QLatin1Char(' ')); space >= 0;
          space = rest.indexOf(QLatin1Char(' '), space + 1)) {
-        if (readsTime(QStringView(rest).first(space)) &&
-            readsDate(QStringView(rest).sliced(space + 1)))
+        if (readsTime(rest.first(space)) && readsDate(rest.sliced(space + 1)))
             return true;
     }
     return false;

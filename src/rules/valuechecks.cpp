@@ -122,6 +122,21 @@ bool isAuthority(QByteArrayView authority) {
     return true;
 }
 
+// The value of a standard Base64 digit, or -1.
+int base64Digit(char c) {
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (isDigit(c))
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+
 } // namespace
 
 bool isWellFormedUrl(QByteArrayView value) {
@@ -180,10 +195,20 @@ bool isPngBase64(QByteArrayView value) {
     if (text.size() < 12 || text.size() % 4 != 0)
         return false;
     // 12 characters are 9 bytes, enough for the 8 of the signature.
-    const QByteArray head = QByteArray::fromRawData(text.data(), 12);
-    const auto decoded =
-        QByteArray::fromBase64Encoding(head, QByteArray::AbortOnBase64DecodingErrors);
-    return decoded && decoded.decoded.startsWith(kSignature);
+    quint8 head[9];
+    for (int group = 0; group < 3; ++group) {
+        quint32 bits = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = base64Digit(text[group * 4 + i]);
+            if (digit < 0)
+                return false;
+            bits = bits << 6 | quint32(digit);
+        }
+        head[group * 3] = quint8(bits >> 16);
+        head[group * 3 + 1] = quint8(bits >> 8);
+        head[group * 3 + 2] = quint8(bits);
+    }
+    return std::memcmp(head, kSignature.data(), size_t(kSignature.size())) == 0;
 }
 
 bool looksLikeMojibake(QByteArrayView value) {
@@ -191,6 +216,16 @@ bool looksLikeMojibake(QByteArrayView value) {
     const auto *end = p + value.size();
     auto continuation = [](unsigned char b) { return (b & 0xC0) == 0x80; };
     for (; p < end; ++p) {
+        // Runs of plain ASCII, most of any text, eight bytes at a time.
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
         const unsigned char b = *p;
         if (b < 0xC2)
             continue;

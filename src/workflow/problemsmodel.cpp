@@ -67,13 +67,21 @@ void ProblemsModel::follow(EditingWorkflow &workflow) {
     itemsReset();
 }
 
+ProblemsModel::Unique ProblemsModel::uniqueOf(QByteArrayView value) {
+    if (value.isEmpty())
+        return 0;
+    const Unique hash = qHash(value, size_t(0x9e3779b97f4a7c15ull));
+    return hash == 0 ? 1 : hash;
+}
+
 ProblemsModel::Entry ProblemsModel::checked(qsizetype index) const {
     Entry entry;
     const ItemRecord &record = m_items.record(index);
     m_checker.errors(record, entry.own);
     m_checker.warnings(record, entry.own);
     for (const UniqueKey key : {UniqueKey::Name, UniqueKey::Id}) {
-        entry.unique[int(key)] = ItemChecker::uniqueValue(record, key, &entry.uniqueRow[int(key)]);
+        entry.unique[int(key)] =
+            uniqueOf(ItemChecker::uniqueValue(record, key, &entry.uniqueRow[int(key)]));
     }
     return entry;
 }
@@ -133,14 +141,14 @@ void ProblemsModel::finishFullCheck() {
     m_pending = {};
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         for (int k = 0; k < 2; ++k) {
-            if (!m_entries[i].unique[k].isEmpty())
+            if (m_entries[i].unique[k] != 0)
                 ++m_uniqueCounts[k][m_entries[i].unique[k]];
         }
     }
     for (Entry &entry : m_entries) {
         for (int k = 0; k < 2; ++k) {
             entry.shownDuplicate[k] =
-                !entry.unique[k].isEmpty() && m_uniqueCounts[k].value(entry.unique[k]) > 1;
+                entry.unique[k] != 0 && m_uniqueCounts[k].value(entry.unique[k]) > 1;
         }
         count(entry, 1);
     }
@@ -158,6 +166,14 @@ void ProblemsModel::count(const Entry &entry, int sign) {
         sign * (entry.shownDuplicate[0] + entry.shownDuplicate[1]);
 }
 
+void ProblemsModel::shiftStarts(qsizetype from, int delta) {
+    if (delta == 0)
+        return;
+    int *starts = m_starts.data();
+    for (qsizetype i = from; i < m_starts.size(); ++i)
+        starts[i] += delta;
+}
+
 void ProblemsModel::rebuildStarts(qsizetype from) {
     for (qsizetype i = from; i < m_entries.size(); ++i)
         m_starts[i + 1] = m_starts[i] + m_entries[i].rowCount();
@@ -167,8 +183,7 @@ void ProblemsModel::refresh(qsizetype index, const Entry *entry) {
     Entry &current = m_entries[index];
     Entry next = entry ? *entry : current;
     for (int k = 0; k < 2; ++k) {
-        next.shownDuplicate[k] =
-            !next.unique[k].isEmpty() && m_uniqueCounts[k].value(next.unique[k]) > 1;
+        next.shownDuplicate[k] = next.unique[k] != 0 && m_uniqueCounts[k].value(next.unique[k]) > 1;
     }
     const bool sameRows =
         next.own == current.own && next.shownDuplicate[0] == current.shownDuplicate[0] &&
@@ -177,26 +192,28 @@ void ProblemsModel::refresh(qsizetype index, const Entry *entry) {
         next.unique[0] == current.unique[0] && next.unique[1] == current.unique[1];
     if (sameRows)
         return;
+    // The rows both have change in place; only the difference is inserted or removed, so that a
+    // view does one structural update at most.
     const int start = int(m_fileProblems.size()) + m_starts[index];
-    if (const int old = current.rowCount(); old > 0) {
-        beginRemoveRows(QModelIndex(), start, start + old - 1);
-        count(current, -1);
-        current.own.clear();
-        current.shownDuplicate[0] = current.shownDuplicate[1] = false;
-        rebuildStarts(index);
-        endRemoveRows();
-    }
+    const int old = current.rowCount();
     const int now = next.rowCount();
-    if (now > 0)
-        beginInsertRows(QModelIndex(), start, start + now - 1);
+    if (now > old)
+        beginInsertRows(QModelIndex(), start + old, start + now - 1);
+    else if (now < old)
+        beginRemoveRows(QModelIndex(), start + now, start + old - 1);
+    count(current, -1);
     current = std::move(next);
     count(current, 1);
-    rebuildStarts(index);
-    if (now > 0)
+    shiftStarts(index + 1, now - old);
+    if (now > old)
         endInsertRows();
+    else if (now < old)
+        endRemoveRows();
+    if (const int kept = qMin(old, now); kept > 0)
+        Q_EMIT dataChanged(this->index(start, 0), this->index(start + kept - 1, ColumnCount - 1));
 }
 
-void ProblemsModel::refreshOther(UniqueKey key, const QByteArray &value, qsizetype except) {
+void ProblemsModel::refreshOther(UniqueKey key, Unique value, qsizetype except) {
     const int k = int(key);
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         if (i != except && m_entries[i].unique[k] == value)
@@ -206,7 +223,7 @@ void ProblemsModel::refreshOther(UniqueKey key, const QByteArray &value, qsizety
 
 void ProblemsModel::countUnique(const Entry &entry, int sign) {
     for (int k = 0; k < 2; ++k) {
-        if (entry.unique[k].isEmpty())
+        if (entry.unique[k] == 0)
             continue;
         int &n = m_uniqueCounts[k][entry.unique[k]];
         n += sign;
@@ -224,7 +241,7 @@ void ProblemsModel::itemChanged(qsizetype index) {
         return;
     Entry next = checked(index);
     const Entry &current = m_entries[index];
-    QByteArray before[2] = {current.unique[0], current.unique[1]};
+    const Unique before[2] = {current.unique[0], current.unique[1]};
     countUnique(current, -1);
     countUnique(next, 1);
     refresh(index, &next);
@@ -233,9 +250,9 @@ void ProblemsModel::itemChanged(qsizetype index) {
     for (int k = 0; k < 2; ++k) {
         if (before[k] == next.unique[k])
             continue;
-        if (!before[k].isEmpty() && m_uniqueCounts[k].value(before[k]) == 1)
+        if (before[k] != 0 && m_uniqueCounts[k].value(before[k]) == 1)
             refreshOther(UniqueKey(k), before[k], index);
-        if (!next.unique[k].isEmpty() && m_uniqueCounts[k].value(next.unique[k]) == 2)
+        if (next.unique[k] != 0 && m_uniqueCounts[k].value(next.unique[k]) == 2)
             refreshOther(UniqueKey(k), next.unique[k], index);
     }
     Q_EMIT summaryChanged();
@@ -280,7 +297,7 @@ void ProblemsModel::itemsRemoved(qsizetype first, qsizetype last) {
         m_entries.remove(i);
         m_starts.remove(i);
         for (int k = 0; k < 2; ++k) {
-            if (!current.unique[k].isEmpty() && m_uniqueCounts[k].value(current.unique[k]) == 1)
+            if (current.unique[k] != 0 && m_uniqueCounts[k].value(current.unique[k]) == 1)
                 refreshOther(UniqueKey(k), current.unique[k], -1);
         }
     }
@@ -335,7 +352,12 @@ Problem ProblemsModel::problem(int row, qsizetype *item) const {
         return entry.own[k];
     k -= entry.own.size();
     const int key = (k == 0 && entry.shownDuplicate[0]) ? 0 : 1;
-    return ItemChecker::duplicateWarning(UniqueKey(key), entry.unique[key], entry.uniqueRow[key]);
+    // The value is the record's own, as the list has it now.
+    const int line = entry.uniqueRow[key];
+    QByteArrayView value;
+    if (index < m_items.count() && line >= 0 && line < m_items.record(index).count())
+        value = ItemRecord::valueOf(m_items.record(index).lineView(line));
+    return ItemChecker::duplicateWarning(UniqueKey(key), value, line);
 }
 
 int ProblemsModel::rowCount(const QModelIndex &parent) const {

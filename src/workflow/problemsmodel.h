@@ -67,9 +67,13 @@ Q_SIGNALS:
 
 private:
     using UniqueKey = ItemChecker::UniqueKey;
+    // A NAZEV or IDPOLOZKY value by a 64-bit hash of its bytes; 0 for none. Two different values
+    // with one hash are as likely as not in a trillion catalogues of a million items.
+    using Unique = quint64;
+    static Unique uniqueOf(QByteArrayView value);
     struct Entry {
         QList<Problem> own;
-        QByteArray unique[2];
+        Unique unique[2] = {0, 0};
         int uniqueRow[2] = {-1, -1};
         bool shownDuplicate[2] = {false, false};
         int rowCount() const { return int(own.size()) + shownDuplicate[0] + shownDuplicate[1]; }
@@ -79,10 +83,12 @@ private:
     // Brings the rows of entry index in line with entry (when given) and the duplicate counts.
     void refresh(qsizetype index, const Entry *entry = nullptr);
     // The other entry holding value for key, whose duplicate warning may come or go.
-    void refreshOther(UniqueKey key, const QByteArray &value, qsizetype except);
+    void refreshOther(UniqueKey key, Unique value, qsizetype except);
     void count(const Entry &entry, int sign);
     void countUnique(const Entry &entry, int sign);
     void rebuildStarts(qsizetype from);
+    // The entries from from on begin delta rows later.
+    void shiftStarts(qsizetype from, int delta);
     void checkSlice();
     void finishFullCheck();
 
@@ -91,7 +97,7 @@ private:
     QList<Problem> m_fileProblems;
     QList<Entry> m_entries;
     QList<int> m_starts; // first row of each entry after the file problems; one more at the end
-    QHash<QByteArray, int> m_uniqueCounts[2];
+    QHash<Unique, int> m_uniqueCounts[2];
     int m_counts[3] = {0, 0, 0};
     bool m_checking = false;
     bool m_sliceQueued = false;

@@ -4,6 +4,9 @@
 #include "itemlist.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <array>
 
 namespace {
@@ -18,8 +21,11 @@ const std::array<unsigned char, 256> &foldTable() {
     return table;
 }
 
-// Whether text holds needle (already folded), comparing folded bytes.
-bool holdsFolded(QByteArrayView text, QByteArrayView needle) {
+// Whether text holds needle (already folded), comparing folded bytes. firsts are the bytes that
+// fold to needle's first one (one or two): where there are two, the scan looks for either 16
+// bytes at a time.
+bool holdsFolded(QByteArrayView text, QByteArrayView needle, const unsigned char *firsts,
+                 int firstCount) {
     const qsizetype n = needle.size();
     if (n == 0 || text.size() < n)
         return false;
@@ -28,13 +34,37 @@ bool holdsFolded(QByteArrayView text, QByteArrayView needle) {
     const auto *w = reinterpret_cast<const unsigned char *>(needle.data());
     const unsigned char first = w[0];
     const qsizetype lastStart = text.size() - n;
-    for (qsizetype i = 0; i <= lastStart; ++i) {
-        if (fold[t[i]] != first)
-            continue;
+    auto matchesAt = [&](qsizetype i) {
         qsizetype j = 1;
         while (j < n && fold[t[i + j]] == w[j])
             ++j;
-        if (j == n)
+        return j == n;
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    if (firstCount <= 2) {
+        const __m128i a = _mm_set1_epi8(char(firsts[0]));
+        const __m128i b = _mm_set1_epi8(char(firsts[firstCount - 1]));
+        for (; i + 16 <= text.size() && i <= lastStart; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i));
+            unsigned mask = unsigned(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, b))));
+            while (mask) {
+                const qsizetype at = i + __builtin_ctz(mask);
+                if (at > lastStart)
+                    return false;
+                if (matchesAt(at))
+                    return true;
+                mask &= mask - 1;
+            }
+        }
+    }
+#else
+    Q_UNUSED(firsts);
+    Q_UNUSED(firstCount);
+#endif
+    for (; i <= lastStart; ++i) {
+        if (fold[t[i]] == first && matchesAt(i))
             return true;
     }
     return false;
@@ -66,6 +96,14 @@ bool ItemFinder::setQuery(const QString &text, Scope scope, bool regularExpressi
         m_folded = *bytes;
         for (char &c : m_folded)
             c = char(foldTable()[static_cast<unsigned char>(c)]);
+        m_firstCount = 0;
+        for (int b = 0; b < 256; ++b) {
+            if (foldTable()[size_t(b)] == static_cast<unsigned char>(m_folded[0])) {
+                if (m_firstCount < 2)
+                    m_firsts[m_firstCount] = static_cast<unsigned char>(b);
+                ++m_firstCount;
+            }
+        }
     }
     m_empty = false;
     return true;
@@ -73,7 +111,7 @@ bool ItemFinder::setQuery(const QString &text, Scope scope, bool regularExpressi
 
 bool ItemFinder::holds(QByteArrayView text) const {
     if (!m_regular)
-        return holdsFolded(text, m_folded);
+        return holdsFolded(text, m_folded, m_firsts, m_firstCount);
     return m_expression.match(CodePage::toUnicode(text)).hasMatch();
 }
 

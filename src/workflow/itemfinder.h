@@ -45,7 +45,9 @@ private:
     const ItemList &m_items;
     Scope m_scope = Scope::All;
     bool m_regular = false;
-    QByteArray m_folded; // the plain text, folded
+    QByteArray m_folded;                // the plain text, folded
+    unsigned char m_firsts[2] = {0, 0}; // the bytes that fold to its first one
+    int m_firstCount = 0;
     QRegularExpression m_expression;
     bool m_empty = true;
     bool m_valid = false;

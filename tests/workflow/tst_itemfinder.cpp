@@ -78,6 +78,36 @@ private Q_SLOTS:
         QCOMPARE(matchesOf(finder), expected);
     }
 
+    // Long values are scanned sixteen bytes at a time: matches at and across the block edges, a
+    // candidate too near the end, and letters whose capital and small forms are both looked for.
+    void longValues_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("found");
+        const QByteArray pad(40, '.');
+        QTest::newRow("at the start") << "Needle" + pad << u"needle"_qs << true;
+        QTest::newRow("across a block edge")
+            << pad.left(13) + "nEEDLE" + pad << u"needle"_qs << true;
+        QTest::newRow("at the very end") << pad + "needle" << u"NEEDLE"_qs << true;
+        QTest::newRow("cut off by the end") << pad + "needl" << u"needle"_qs << false;
+        QTest::newRow("many false starts")
+            << QByteArray(100, 'n') + "needle" << u"needle"_qs << true;
+        QTest::newRow("accented in a long value")
+            << pad + "\xf8" + "epa" << u"\u0158EPA"_qs << true;
+        QTest::newRow("not there") << pad + pad << u"needle"_qs << false;
+    }
+
+    void longValues() {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, text);
+        QFETCH(bool, found);
+        ItemList items;
+        items.append("x", ItemRecord::fromLines({"POPIS=" + value}));
+        ItemFinder finder(items);
+        QVERIFY(finder.setQuery(text, Scope::Values, false));
+        QCOMPARE(finder.matches().size(), found ? 1 : 0);
+    }
+
     void queriesThatCannotBeSearched() {
         const ItemList items = catalogue();
         ItemFinder finder(items);

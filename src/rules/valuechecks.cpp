@@ -162,9 +162,34 @@ bool isWellFormedUrl(QByteArrayView value) {
 }
 
 bool isHostAddress(QByteArrayView value) {
+    if (isIpv6(value))
+        return true;
+    // A port, ":" and 1 to 65535, may follow an IPv4 address, a host name or an IPv6 address in
+    // brackets, as catalogues write a service's address.
+    qsizetype colon = -1;
+    if (value.startsWith('[')) {
+        const qsizetype close = value.indexOf(']');
+        if (close < 0 || (close + 1 < value.size() && value[close + 1] != ':'))
+            return false;
+        colon = close + 1 < value.size() ? close + 1 : -1;
+    } else {
+        colon = value.lastIndexOf(':');
+    }
+    if (colon >= 0) {
+        const QByteArrayView port = value.sliced(colon + 1);
+        if (port.isEmpty() || port.size() > 5 || port.startsWith('0'))
+            return false;
+        for (const char c : port) {
+            if (!isDigit(c))
+                return false;
+        }
+        if (port.toInt() > 65535)
+            return false;
+        value = value.first(colon);
+    }
     if (value.startsWith('[') && value.endsWith(']'))
         return isIpv6(value.sliced(1, value.size() - 2));
-    return isIpv4(value) || isIpv6(value) || isHostName(value);
+    return isIpv4(value) || isHostName(value);
 }
 
 bool isAreaInRange(QByteArrayView value) {

@@ -10,8 +10,9 @@ namespace ValueChecks {
 // (percent escapes well-formed); after "//" a non-empty host. Scans the whole value.
 bool isWellFormedUrl(QByteArrayView value);
 
-// A dotted IPv4 address, an IPv6 address (brackets allowed) or a host name (labels of letters,
-// digits and "-", at most 63 bytes each and 253 in all, the last one not all digits).
+// A dotted IPv4 address, an IPv6 address or a host name (labels of letters, digits and "-", at
+// most 63 bytes each and 253 in all, the last one not all digits); an IPv4 address, a host name
+// or an IPv6 address in brackets may carry a port (":" and 1 to 65535).
 bool isHostAddress(QByteArrayView value);
 
 // For a value of digits, dots and slashes: false when an octet before the first "/" exceeds 255

@@ -81,6 +81,15 @@ void TestItemChecker::warningForValue_data() {
     row("URLIP IPv6", "URLIP=2001:db8::1", {});
     row("URLIP bracketed IPv6", "URLIP=[::1]", {});
     row("URLIP host name", "URLIP=mail.firma.cz", {});
+    row("URLIP IPv4 and port", "URLIP=10.0.1.5:25", {});
+    row("URLIP host name and port", "URLIP=mail.firma.cz:8080", {});
+    row("URLIP bracketed IPv6 and port", "URLIP=[2001:db8::1]:443", {});
+    row("URLIP port 0", "URLIP=10.0.1.5:0",
+        "W:URLIP is not an IPv4/IPv6 address or host name: 10.0.1.5:0@2");
+    row("URLIP port above 65535", "URLIP=10.0.1.5:65536",
+        "W:URLIP is not an IPv4/IPv6 address or host name: 10.0.1.5:65536@2");
+    row("URLIP empty port",
+        "URLIP=a.cz:", "W:URLIP is not an IPv4/IPv6 address or host name: a.cz:@2");
     row("URLIP octet too large", "URLIP=300.1.1.1",
         "W:URLIP is not an IPv4/IPv6 address or host name: 300.1.1.1@2");
     row("URLIP three parts", "URLIP=10.1.1",

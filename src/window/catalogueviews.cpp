@@ -32,6 +32,8 @@ void goToItem(TForm1 &form, qsizetype item, int row) {
 } // namespace
 
 void installCatalogueViews(TForm1 &form) {
+    if (form.findChild<ProblemsPanel *>(QStringLiteral("problemsPanel")))
+        return;
     EditingWorkflow &workflow = form.workflow();
     QMenu *menu = catalogueMenu(form);
 

@@ -99,6 +99,18 @@ private Q_SLOTS:
         QVERIFY(w.panel->isVisible());
         problems->trigger();
         QVERIFY(!w.panel->isVisible());
+
+        // Installed once, whoever calls it again.
+        installCatalogueViews(*w.form);
+        QCOMPARE(w.form->findChildren<ProblemsPanel *>().size(), 1);
+        QCOMPARE(w.form->findChildren<FindBar *>().size(), 1);
+        QMenu *catalogue = w.form->menuBar()->findChild<QMenu *>(u"Catalogue1"_qs);
+        QVERIFY(catalogue);
+        QStringList entries;
+        for (QAction *action : catalogue->actions())
+            entries << action->text();
+        QCOMPARE(entries.count(u"Problems"_qs), 1);
+        QCOMPARE(entries.count(u"Find..."_qs), 1);
     }
 
     void activatingAProblemSelectsItsItemAndRow() {

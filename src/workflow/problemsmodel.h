@@ -68,7 +68,7 @@ Q_SIGNALS:
 private:
     using UniqueKey = ItemChecker::UniqueKey;
     // A NAZEV or IDPOLOZKY value by a 64-bit hash of its bytes; 0 for none. Two different values
-    // with one hash are as likely as not in a trillion catalogues of a million items.
+    // with one hash: about one chance in 30 million for a catalogue of a million items.
     using Unique = quint64;
     static Unique uniqueOf(QByteArrayView value);
     struct Entry {

@@ -5,10 +5,14 @@
 #include "itemlist.h"
 #include "languagefile.h"
 #include "messagelog.h"
+#include "problemsoutput.h"
 #include "validation.h"
 #include "valuesources.h"
 
+#include <QFile>
+
 #include <array>
+#include <optional>
 
 namespace Cli {
 
@@ -116,15 +120,26 @@ private:
     QByteArray m_buffer;
 };
 
-// Prints the reader's messages, then each item's headline and validation lines. Returns the
-// file's exit status.
-int checkFile(const QByteArray &arg, Output &out) {
+// Prints the reader's messages, then each item's headline and validation lines (with
+// --warnings its warnings after them), or with --json every problem as JSON. Returns the file's
+// exit status.
+int checkFile(const QByteArray &arg, const Arguments &args, Output &out) {
     ItemList items;
     MessageLog log;
     const ReadOutcome outcome = readInput(arg, items, log);
+    if (args.json) {
+        const ProblemsOutput problems(items, log.lines());
+        for (const QByteArray &line : problems.jsonLines(QFile::decodeName(inputName(arg))))
+            out.rawLine({}, line);
+        const int status = statusOf(outcome, log);
+        return status == ExitOk && problems.hasErrors() ? ExitReported : status;
+    }
     for (const QByteArray &message : log.lines())
         out.line(message);
 
+    std::optional<ProblemsOutput> warnings;
+    if (args.warnings)
+        warnings.emplace(items, QList<QByteArray>());
     bool passed = true;
     MessageLog itemLog;
     for (qsizetype i = 0; i < items.count(); ++i) {
@@ -133,6 +148,10 @@ int checkFile(const QByteArray &arg, Output &out) {
         passed = ValidateGrid(items.record(i), itemLog) && passed;
         for (const QByteArray &message : itemLog.lines())
             out.line(message);
+        if (warnings) {
+            for (const QByteArray &line : warnings->warningLines(i))
+                out.line(line);
+        }
     }
     const int status = statusOf(outcome, log);
     return status == ExitOk && !passed ? ExitReported : status;
@@ -150,11 +169,11 @@ int check(const Arguments &args) {
     Output out;
     int status = ExitOk;
     for (const QByteArray &arg : args.files) {
-        if (args.files.size() > 1) {
+        if (args.files.size() > 1 && !args.json) {
             out.rawLine("## ", inputName(arg));
             out.flush();
         }
-        status = std::max(status, checkFile(arg, out));
+        status = std::max(status, checkFile(arg, args, out));
     }
     out.flush();
     return status;

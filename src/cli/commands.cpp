@@ -2,10 +2,14 @@
 
 #include "apperror.h"
 #include "cataloguereader.h"
+#include "cataloguesaver.h"
 #include "cataloguewriter.h"
 #include "clifailure.h"
 #include "codepage.h"
+#include "diffcommand.h"
+#include "exportcommand.h"
 #include "fileerror.h"
+#include "importjsoncommand.h"
 #include "inputfile.h"
 #include "itemlist.h"
 #include "messagelog.h"
@@ -213,9 +217,33 @@ int rewrite(const Arguments &args) {
                              QStringLiteral("Cannot write to a file name that is not "
                                             "valid in the system's encoding"),
                              0};
-        forFile(out, [&] { WriteCatalogue(name, items); });
+        bool saved = true;
+        forFile(out, [&] {
+            saved = CatalogueSaver(name).save(items, args.inPlace) == CatalogueSaver::Result::Saved;
+        });
+        if (!saved) {
+            printError(out + ": the folder does not allow a safe save; --in-place overwrites the "
+                             "file in place");
+            return ExitFailure;
+        }
     }
     return statusOf(outcome, log);
+}
+
+// The file names of the commands that take them as text; a name that does not survive the trip
+// through the system's encoding is refused rather than read or written under another name.
+QStringList textNames(const Arguments &args) {
+    QStringList names;
+    for (const QByteArray &arg : args.files) {
+        const QString name = QFile::decodeName(arg);
+        if (QFile::encodeName(name) != arg)
+            throw CliFailure{arg,
+                             QStringLiteral("Cannot use a file name that is not valid in the "
+                                            "system's encoding"),
+                             0};
+        names.append(name);
+    }
+    return names;
 }
 
 int run(QByteArrayView command, const Arguments &args) {
@@ -228,6 +256,16 @@ int run(QByteArrayView command, const Arguments &args) {
             return check(args);
         if (command == "types")
             return types(args);
+        if (command == "diff")
+            return diff(textNames(args));
+        if (command == "export") {
+            QStringList exportArgs = textNames(args);
+            if (!args.format.isNull())
+                exportArgs.prepend(QStringLiteral("--format=") + QString::fromUtf8(args.format));
+            return exportCatalogue(exportArgs);
+        }
+        if (command == "import-json")
+            return importJson(textNames(args));
         printError("unknown command \"" + command.toByteArray() + "\"; see --help");
         return ExitFailure;
     } catch (const CliFailure &failure) {

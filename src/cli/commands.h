@@ -18,7 +18,11 @@ enum Exit { ExitOk = 0, ExitReported = 1, ExitFailure = 2, ExitStoppedEarly = 3 
 // The command line after the command's name: file names as the raw bytes given, and the options.
 struct Arguments {
     QList<QByteArray> files;
-    bool partial = false;
+    bool partial = false; // rewrite: write OUT although the read stopped early
+    bool inPlace = false; // rewrite: overwrite OUT in place when its folder takes no temporary file
+    bool warnings = false; // check: the warnings too, after each item's messages
+    bool json = false;     // check: every problem as a JSON object a line instead
+    QByteArray format;     // export: csv or json
 };
 
 // Runs one command of the companion; returns its exit status. Prints to stdout and stderr.

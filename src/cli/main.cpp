@@ -17,11 +17,22 @@ const char kHelp[] =
     "\n"
     "Commands:\n"
     "  dump FILE                  Print FILE's items and the reader's messages as JSON.\n"
-    "  rewrite [--partial] IN OUT Read IN and write its items to OUT as the editor saves them.\n"
+    "  rewrite [--partial] [--in-place] IN OUT\n"
+    "                             Read IN and write its items to OUT as the editor saves them.\n"
     "                             OUT \"-\" writes to standard output. When the read stopped\n"
-    "                             early, OUT is not written unless --partial is given.\n"
-    "  check FILE...              Validate every item of each FILE; print the messages.\n"
+    "                             early, OUT is not written unless --partial is given. When\n"
+    "                             OUT's folder takes no temporary file, OUT is overwritten in\n"
+    "                             place only with --in-place.\n"
+    "  check [--warnings|--json] FILE...\n"
+    "                             Validate every item of each FILE; print the messages.\n"
+    "                             --warnings adds the warnings after each item's messages;\n"
+    "                             --json prints every problem as one JSON object a line.\n"
     "  types                      Print the item types offered for TYP, one a line.\n"
+    "  diff OLD NEW               Compare the items of OLD and NEW (exit 0 equal, 1 differ).\n"
+    "  export --format=csv|json FILE\n"
+    "                             Print FILE's items as CSV or JSON (UTF-8).\n"
+    "  import-json IN OUT         Write the JSON of export (IN \"-\": standard input) to OUT as\n"
+    "                             a catalogue.\n"
     "A FILE or IN of \"-\" reads standard input. Only regular files are read.\n"
     "\n"
     "Options:\n"
@@ -30,7 +41,8 @@ const char kHelp[] =
     "\n"
     "Exit status:\n"
     "  0  all is well\n"
-    "  1  the reader or the validation reported something (e.g. a block without NAZEV)\n"
+    "  1  the reader or the validation reported something (e.g. a block without NAZEV),\n"
+    "     or diff found differences\n"
     "  2  a file could not be read or written, output failed, or the command line is wrong\n"
     "  3  the read stopped early at a line without \":\"; the rest of the file was not read\n"
     "     (rewrite then leaves OUT alone unless --partial is given)\n";
@@ -70,6 +82,7 @@ int main(int argc, char *argv[]) {
         QByteArray command;
         Cli::Arguments args;
         bool optionsEnd = false;
+        bool expectFormat = false;
         for (const QByteArray &arg : raw) {
             if (!optionsEnd && (arg == "-h" || arg == "--help")) {
                 Cli::writeOut(kHelp);
@@ -83,6 +96,19 @@ int main(int argc, char *argv[]) {
                 optionsEnd = true;
             } else if (!optionsEnd && arg == "--partial") {
                 args.partial = true;
+            } else if (!optionsEnd && arg == "--in-place") {
+                args.inPlace = true;
+            } else if (!optionsEnd && arg == "--warnings") {
+                args.warnings = true;
+            } else if (!optionsEnd && arg == "--json") {
+                args.json = true;
+            } else if (!optionsEnd && arg.startsWith("--format=")) {
+                args.format = arg.sliced(9);
+            } else if (!optionsEnd && arg == "--format") {
+                expectFormat = true;
+            } else if (expectFormat) {
+                args.format = arg;
+                expectFormat = false;
             } else if (!optionsEnd && arg.startsWith('-') && arg != "-") {
                 Cli::printError("unknown option \"" + arg + "\"; see --help");
                 return Cli::ExitFailure;
@@ -96,8 +122,16 @@ int main(int argc, char *argv[]) {
             Cli::printError("no command; see --help");
             return Cli::ExitFailure;
         }
-        if (args.partial && command != "rewrite") {
-            Cli::printError("--partial is an option of rewrite; see --help");
+        if ((args.partial || args.inPlace) && command != "rewrite") {
+            Cli::printError("--partial and --in-place are options of rewrite; see --help");
+            return Cli::ExitFailure;
+        }
+        if ((args.warnings || args.json) && command != "check") {
+            Cli::printError("--warnings and --json are options of check; see --help");
+            return Cli::ExitFailure;
+        }
+        if ((expectFormat || !args.format.isNull()) && command != "export") {
+            Cli::printError("--format is an option of export; see --help");
             return Cli::ExitFailure;
         }
         return Cli::run(command, args);

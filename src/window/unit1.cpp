@@ -1,6 +1,7 @@
 #include "unit1.h"
 
 #include "apperror.h"
+#include "catalogueviews.h"
 #include "installcompareview.h"
 #include "keyvaluegrid.h"
 #include "messageboxes.h"
@@ -118,6 +119,7 @@ TForm1::TForm1(const Seams &seams, QWidget *parent)
     connectHandlers();
     // The views over the whole catalogue, in the Catalogue menu.
     installCompareView(*this);
+    installCatalogueViews(*this);
 
     // Size of the area below the menu bar, and the opening position, kept on the screen.
     resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());

@@ -118,7 +118,7 @@ private Q_SLOTS:
                                   << QString() << QByteArray("/: ");
         QTest::newRow("full output")
             << QStringList{QStringLiteral(VANDREL_TEST_DATA "/workflow/catalogue.deu"),
-                           QStringLiteral("/dev/null")}
+                           QStringLiteral(VANDREL_TEST_DATA "/core/empty.txt")}
             << QStringLiteral("/dev/full") << QByteArray("cannot write to standard output");
     }
 

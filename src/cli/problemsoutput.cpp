@@ -1,0 +1,92 @@
+#include "problemsoutput.h"
+
+#include "codepage.h"
+#include "itemchecker.h"
+#include "itemlist.h"
+
+namespace Cli {
+
+namespace {
+
+// text (UTF-16) as the body of a JSON string, in UTF-8.
+void appendJsonText(QByteArray &out, const QString &text) {
+    for (const char c : text.toUtf8()) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out.append('\\').append(c);
+        } else if (b < 0x20) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out.append("\\u00").append(kHex[b >> 4]).append(kHex[b & 15]);
+        } else {
+            out.append(c);
+        }
+    }
+}
+
+const char *severityName(Problem::Severity severity) {
+    switch (severity) {
+    case Problem::Severity::Error:
+        return "error";
+    case Problem::Severity::Warning:
+        return "warning";
+    case Problem::Severity::Information:
+        return "information";
+    }
+    return "";
+}
+
+} // namespace
+
+ProblemsOutput::ProblemsOutput(const ItemList &items, const QList<QByteArray> &readerMessages)
+    : m_items(items) {
+    m_problems = ItemChecker().checkCatalogue(items, readerMessages, true, m_itemOf);
+    for (const Problem &problem : std::as_const(m_problems))
+        m_errors += problem.severity == Problem::Severity::Error;
+}
+
+QList<QByteArray> ProblemsOutput::warningLines(qsizetype item) {
+    QList<QByteArray> lines;
+    while (m_next < m_problems.size() && m_itemOf[m_next] < item)
+        ++m_next;
+    for (; m_next < m_problems.size() && m_itemOf[m_next] == item; ++m_next) {
+        const Problem &problem = m_problems[m_next];
+        if (problem.severity == Problem::Severity::Warning)
+            lines.append("  Warning: " + problem.message);
+        else if (problem.severity == Problem::Severity::Information)
+            lines.append("  Note: " + problem.message);
+    }
+    return lines;
+}
+
+QList<QByteArray> ProblemsOutput::jsonLines(const QString &file) const {
+    QList<QByteArray> lines;
+    lines.reserve(m_problems.size());
+    for (qsizetype i = 0; i < m_problems.size(); ++i) {
+        const Problem &problem = m_problems[i];
+        const qsizetype item = m_itemOf[i];
+        QByteArray line = "{\"file\":\"";
+        appendJsonText(line, file);
+        line.append("\",\"item\":");
+        line.append(item < 0 ? QByteArray("null") : QByteArray::number(item));
+        line.append(",\"name\":");
+        if (item < 0) {
+            line.append("null");
+        } else {
+            line.append('"');
+            CodePage::appendJsonString(line, m_items.name(item));
+            line.append('"');
+        }
+        line.append(",\"line\":");
+        line.append(problem.line > 0 ? QByteArray::number(problem.line) : QByteArray("null"));
+        line.append(",\"row\":");
+        line.append(problem.row >= 0 ? QByteArray::number(problem.row) : QByteArray("null"));
+        line.append(",\"severity\":\"").append(severityName(problem.severity));
+        line.append("\",\"message\":\"");
+        CodePage::appendJsonString(line, problem.message);
+        line.append("\"}");
+        lines.append(std::move(line));
+    }
+    return lines;
+}
+
+} // namespace Cli

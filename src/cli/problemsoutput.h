@@ -1,0 +1,41 @@
+#pragma once
+
+#include "problem.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class ItemList;
+
+namespace Cli {
+
+// What the check command prints beyond the validation's lines: the warnings (--warnings) and
+// every problem as JSON (--json). Checks the items once, when made; items must outlive it.
+class ProblemsOutput {
+public:
+    // readerMessages: the reader's messages of the file, listed first in the JSON output.
+    ProblemsOutput(const ItemList &items, const QList<QByteArray> &readerMessages);
+
+    // Whether an error was found: the reader reported something or an item fails validation.
+    bool hasErrors() const { return m_errors > 0; }
+
+    // The lines to print after item's validation lines: "  Warning: " or "  Note: " followed by
+    // the message (code page bytes), in the checker's order. Ask for items in ascending order.
+    QList<QByteArray> warningLines(qsizetype item);
+
+    // Every problem (the reader's first, then item by item its errors, warnings and notes) as one
+    // JSON object a line, in UTF-8, without the line end: {"file", "item" (index or null),
+    // "name", "line" (the file's line or null), "row" (the item's line or null), "severity"
+    // ("error", "warning", "information"), "message"}.
+    QList<QByteArray> jsonLines(const QString &file) const;
+
+private:
+    const ItemList &m_items;
+    QList<Problem> m_problems;
+    QList<qsizetype> m_itemOf;
+    qsizetype m_next = 0; // the first problem warningLines() has not passed
+    int m_errors = 0;
+};
+
+} // namespace Cli

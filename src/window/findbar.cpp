@@ -1,0 +1,180 @@
+#include "findbar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A search as one types that takes longer than this waits for Enter from then on.
+constexpr qint64 kTypingSearchMs = 50;
+
+QToolButton *button(QWidget *parent, const QString &text, const QString &tip) {
+    auto *b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+} // namespace
+
+FindBar::FindBar(const ItemList &items, std::function<qsizetype()> currentItem, QWidget *parent)
+    : QWidget(parent)
+    , m_finder(items)
+    , m_currentItem(std::move(currentItem)) {
+    setObjectName(QStringLiteral("findBar"));
+    // Two rows, so that the bar fits the narrow panel of the item list.
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(2);
+    auto *top = new QHBoxLayout;
+    auto *bottom = new QHBoxLayout;
+    rows->addLayout(top);
+    rows->addLayout(bottom);
+
+    m_text = new QLineEdit(this);
+    m_text->setObjectName(QStringLiteral("findText"));
+    m_text->setPlaceholderText(tr("Find item"));
+    m_text->setClearButtonEnabled(true);
+    m_text->installEventFilter(this);
+    m_close = button(this, QStringLiteral("\u00d7"), tr("Close (Escape)"));
+    top->addWidget(m_text, 1);
+    top->addWidget(m_close);
+
+    m_scope = new QComboBox(this);
+    m_scope->setObjectName(QStringLiteral("findScope"));
+    m_scope->addItem(tr("All"), int(ItemFinder::Scope::All));
+    m_scope->addItem(tr("Names"), int(ItemFinder::Scope::Names));
+    m_scope->addItem(tr("Keys"), int(ItemFinder::Scope::Keys));
+    m_scope->addItem(tr("Values"), int(ItemFinder::Scope::Values));
+    m_regular = new QCheckBox(tr("Regex"), this);
+    m_regular->setObjectName(QStringLiteral("findRegex"));
+    m_regular->setToolTip(tr("Regular expression"));
+    m_previous = button(this, QStringLiteral("\u25b2"), tr("Previous (Shift+F3)"));
+    m_next = button(this, QStringLiteral("\u25bc"), tr("Next (F3)"));
+    m_position = new QLabel(this);
+    m_position->setObjectName(QStringLiteral("findPosition"));
+    bottom->addWidget(m_scope);
+    bottom->addWidget(m_regular);
+    bottom->addWidget(m_previous);
+    bottom->addWidget(m_next);
+    bottom->addWidget(m_position, 1);
+
+    connect(m_text, &QLineEdit::textChanged, this, &FindBar::queryChanged);
+    connect(m_scope, &QComboBox::currentIndexChanged, this, &FindBar::queryChanged);
+    connect(m_regular, &QCheckBox::toggled, this, &FindBar::queryChanged);
+    connect(m_next, &QToolButton::clicked, this, &FindBar::findNext);
+    connect(m_previous, &QToolButton::clicked, this, &FindBar::findPrevious);
+    connect(m_close, &QToolButton::clicked, this, &FindBar::closeBar);
+
+    // F3 anywhere in the window while the bar shows; Escape anywhere in the bar.
+    auto *next = new QShortcut(QKeySequence(Qt::Key_F3), this, this, &FindBar::findNext);
+    next->setContext(Qt::WindowShortcut);
+    auto *previous =
+        new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this, this, &FindBar::findPrevious);
+    previous->setContext(Qt::WindowShortcut);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &FindBar::closeBar);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+}
+
+void FindBar::open() {
+    QWidget *focus = QApplication::focusWidget();
+    if (!isVisible() || (focus && !isAncestorOf(focus)))
+        m_focusBefore = focus;
+    show();
+    m_text->setFocus(Qt::ShortcutFocusReason);
+    m_text->selectAll();
+}
+
+void FindBar::closeBar() {
+    hide();
+    if (m_focusBefore)
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+}
+
+bool FindBar::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_text && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            go(!(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FindBar::queryChanged() {
+    m_queryValid = m_finder.setQuery(
+        m_text->text(), ItemFinder::Scope(m_scope->currentData().toInt()), m_regular->isChecked());
+    m_searched = false;
+    if (!m_queryValid) {
+        m_position->setText(m_regular->isChecked() ? tr("Not a valid expression")
+                                                   : tr("Not in the code page"));
+        return;
+    }
+    if (!m_searchAsTyped) {
+        m_position->clear();
+        return;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    m_finder.matches();
+    m_searched = true;
+    if (timer.elapsed() > kTypingSearchMs)
+        m_searchAsTyped = false;
+    updatePosition();
+}
+
+void FindBar::invalidate() {
+    m_finder.invalidate();
+    m_searched = false;
+    if (isVisible() && m_searchAsTyped && m_queryValid) {
+        m_finder.matches();
+        m_searched = true;
+        updatePosition();
+    }
+}
+
+void FindBar::updatePosition() {
+    if (!m_queryValid || m_text->text().isEmpty()) {
+        m_position->clear();
+        return;
+    }
+    const qsizetype total = m_finder.matches().size();
+    const qsizetype at = m_finder.positionOf(m_currentItem());
+    if (total == 0)
+        m_position->setText(tr("No match"));
+    else if (at >= 0)
+        m_position->setText(tr("%1 of %2").arg(at + 1).arg(total));
+    else
+        m_position->setText(total == 1 ? tr("1 match") : tr("%1 matches").arg(total));
+}
+
+void FindBar::findNext() {
+    go(true);
+}
+
+void FindBar::findPrevious() {
+    go(false);
+}
+
+void FindBar::go(bool forward) {
+    if (!m_queryValid || m_text->text().isEmpty())
+        return;
+    const qsizetype from = m_currentItem();
+    const std::optional<qsizetype> at = forward ? m_finder.next(from) : m_finder.previous(from);
+    if (at) {
+        const ItemFinder::Match match = m_finder.matches().at(*at);
+        Q_EMIT goTo(match.item, match.row);
+    }
+    updatePosition();
+}

@@ -1,0 +1,90 @@
+#include "itemlist.h"
+#include "problemsoutput.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using Lines = QList<QByteArray>;
+
+namespace {
+
+ItemList catalogue() {
+    ItemList items;
+    items.append("Mail", ItemRecord::fromLines({"TYP=x", "NAZEV=Mail", "URL=mail", "X=1"}));
+    items.append("Ok", ItemRecord::fromLines({"TYP=x", "NAZEV=Ok"}));
+    items.append("\x8a"
+                 "kola",
+                 ItemRecord::fromLines({"NAZEV=\x8a"
+                                        "kola",
+                                        "URLIP=a b"}));
+    return items;
+}
+
+} // namespace
+
+class TestProblemsOutput : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
+
+    void warningLinesFollowEachItem() {
+        const ItemList items = catalogue();
+        Cli::ProblemsOutput output(items, {});
+        QVERIFY(output.hasErrors());
+        QCOMPARE(output.warningLines(0),
+                 (Lines{"  Warning: URL is not a well-formed URL: mail", "  Note: Unknown key X"}));
+        QCOMPARE(output.warningLines(1), Lines{});
+        // The errors of the item are the validation's own lines: not repeated here.
+        QCOMPARE(output.warningLines(2),
+                 Lines{"  Warning: URLIP is not an IPv4/IPv6 address or host name: a b"});
+    }
+
+    void noErrorsWithOnlyWarnings() {
+        ItemList items;
+        items.append("A", ItemRecord::fromLines({"TYP=x", "NAZEV=A", "URL=a"}));
+        QVERIFY(!Cli::ProblemsOutput(items, {}).hasErrors());
+        QVERIFY(Cli::ProblemsOutput(items, {"PARSER: Line 2: Blok nema NAZEV"}).hasErrors());
+    }
+
+    void everyProblemAsJson() {
+        const ItemList items = catalogue();
+        const Cli::ProblemsOutput output(items, {"PARSER: Line 4: No \":\", \"a\\\"b\" found..."});
+        QStringList got;
+        for (const QByteArray &line : output.jsonLines(u"dir/\u00e9\"x\".deu"_qs)) {
+            QVERIFY(!line.contains('\n'));
+            QJsonParseError error;
+            const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+            QVERIFY2(doc.isObject(), line.constData());
+            const QJsonObject o = doc.object();
+            QCOMPARE(o.value(u"file"_qs).toString(), u"dir/\u00e9\"x\".deu"_qs);
+            QCOMPARE(o.keys().size(), 7);
+            got << QStringList{o.value(u"item"_qs).isNull()
+                                   ? u"null"_qs
+                                   : QString::number(o.value(u"item"_qs).toInt()),
+                               o.value(u"name"_qs).toString(),
+                               o.value(u"line"_qs).isNull()
+                                   ? u"null"_qs
+                                   : QString::number(o.value(u"line"_qs).toInt()),
+                               o.value(u"row"_qs).isNull()
+                                   ? u"null"_qs
+                                   : QString::number(o.value(u"row"_qs).toInt()),
+                               o.value(u"severity"_qs).toString(),
+                               o.value(u"message"_qs).toString()}
+                       .join(u'|');
+        }
+        QCOMPARE(
+            got,
+            (QStringList{
+                u"null||4|null|error|PARSER: Line 4: No \":\", \"a\\\"b\" found..."_qs,
+                u"0|Mail|null|2|warning|URL is not a well-formed URL: mail"_qs,
+                u"0|Mail|null|3|information|Unknown key X"_qs,
+                u"2|\u0160kola|null|null|error|  Chybi parametr TYP"_qs,
+                u"2|\u0160kola|null|1|warning|URLIP is not an IPv4/IPv6 address or host name: a b"_qs,
+            }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProblemsOutput)
+#include "tst_problemsoutput.moc"

@@ -1,0 +1,162 @@
+#include "itemfinder.h"
+#include "itemlist.h"
+
+#include <QTest>
+
+using Matches = QList<QPair<qsizetype, int>>;
+using Scope = ItemFinder::Scope;
+
+namespace {
+
+// Names and values in the code page: "Řepa" and "Čtení" use accented capitals.
+ItemList catalogue() {
+    ItemList items;
+    items.append("Mail", ItemRecord::fromLines({"TYP=Server", "NAZEV=Mail", "URL=http://mail"}));
+    items.append("\xd8"
+                 "epa",
+                 ItemRecord::fromLines({"TYP=Web",
+                                        "NAZEV=\xd8"
+                                        "epa",
+                                        "POPIS=\xc8teni rep"}));
+    items.append("Tisk", ItemRecord::fromLines({"TYP=Tisk", "NAZEV=Tisk", "KONTAKT=mail@firma"}));
+    items.append("Old name", ItemRecord::fromLines({"TYP=Web", "NAZEV=New name"}));
+    return items;
+}
+
+Matches matchesOf(ItemFinder &finder) {
+    Matches out;
+    for (const ItemFinder::Match &m : finder.matches())
+        out.append({m.item, m.row});
+    return out;
+}
+
+} // namespace
+
+class TestItemFinder : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void find_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Scope>("scope");
+        QTest::addColumn<bool>("regex");
+        QTest::addColumn<Matches>("expected");
+
+        QTest::newRow("all, any case")
+            << u"MAIL"_qs << Scope::All << false << Matches{{0, 1}, {2, 2}};
+        QTest::newRow("names only") << u"mail"_qs << Scope::Names << false << Matches{{0, 1}};
+        QTest::newRow("the list's name, not the NAZEV value")
+            << u"old"_qs << Scope::Names << false << Matches{{3, 1}};
+        QTest::newRow("values only") << u"http"_qs << Scope::Values << false << Matches{{0, 2}};
+        QTest::newRow("keys only") << u"kontakt"_qs << Scope::Keys << false << Matches{{2, 2}};
+        QTest::newRow("a key is not a value")
+            << u"kontakt"_qs << Scope::Values << false << Matches{};
+        QTest::newRow("accented capital folds")
+            << u"\u0159EPA"_qs << Scope::All << false << Matches{{1, 1}};
+        QTest::newRow("accented small folds")
+            << u"\u010dten"_qs << Scope::Values << false << Matches{{1, 2}};
+        QTest::newRow("no accent folding") << u"cten"_qs << Scope::Values << false << Matches{};
+        QTest::newRow("regex") << u"^t.s"_qs << Scope::Values << true << Matches{{2, 0}};
+        QTest::newRow("regex ignores case")
+            << u"^SERV"_qs << Scope::Values << true << Matches{{0, 0}};
+        QTest::newRow("regex on names") << u"name$"_qs << Scope::Names << true << Matches{{3, 1}};
+        QTest::newRow("regex of accented text")
+            << u"^\u010c"_qs << Scope::Values << true << Matches{{1, 2}};
+        QTest::newRow("plain text with regex characters")
+            << u"@f"_qs << Scope::All << false << Matches{{2, 2}};
+        QTest::newRow("empty text") << QString() << Scope::All << false << Matches{};
+    }
+
+    void find() {
+        QFETCH(QString, text);
+        QFETCH(Scope, scope);
+        QFETCH(bool, regex);
+        QFETCH(Matches, expected);
+        const ItemList items = catalogue();
+        ItemFinder finder(items);
+        QVERIFY(finder.setQuery(text, scope, regex));
+        QCOMPARE(matchesOf(finder), expected);
+    }
+
+    // Long values are scanned sixteen bytes at a time: matches at and across the block edges, a
+    // candidate too near the end, and letters whose capital and small forms are both looked for.
+    void longValues_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("found");
+        const QByteArray pad(40, '.');
+        QTest::newRow("at the start") << "Needle" + pad << u"needle"_qs << true;
+        QTest::newRow("across a block edge")
+            << pad.left(13) + "nEEDLE" + pad << u"needle"_qs << true;
+        QTest::newRow("at the very end") << pad + "needle" << u"NEEDLE"_qs << true;
+        QTest::newRow("cut off by the end") << pad + "needl" << u"needle"_qs << false;
+        QTest::newRow("many false starts")
+            << QByteArray(100, 'n') + "needle" << u"needle"_qs << true;
+        QTest::newRow("accented in a long value")
+            << pad + "\xf8" + "epa" << u"\u0158EPA"_qs << true;
+        QTest::newRow("not there") << pad + pad << u"needle"_qs << false;
+    }
+
+    void longValues() {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, text);
+        QFETCH(bool, found);
+        ItemList items;
+        items.append("x", ItemRecord::fromLines({"POPIS=" + value}));
+        ItemFinder finder(items);
+        QVERIFY(finder.setQuery(text, Scope::Values, false));
+        QCOMPARE(finder.matches().size(), found ? 1 : 0);
+    }
+
+    void queriesThatCannotBeSearched() {
+        const ItemList items = catalogue();
+        ItemFinder finder(items);
+        QVERIFY(!finder.setQuery(u"(unclosed"_qs, Scope::All, true));
+        QVERIFY(finder.matches().isEmpty());
+        // A character the code page has no byte for can never be in the catalogue.
+        QVERIFY(!finder.setQuery(u"\u4e2d"_qs, Scope::All, false));
+        QVERIFY(finder.matches().isEmpty());
+    }
+
+    void nextAndPreviousWrapAround_data() {
+        QTest::addColumn<qsizetype>("from");
+        QTest::addColumn<qsizetype>("next");
+        QTest::addColumn<qsizetype>("previous");
+        // Matches at items 0, 1 and 3 (positions 0, 1, 2).
+        QTest::newRow("no item yet") << qsizetype(-1) << qsizetype(0) << qsizetype(2);
+        QTest::newRow("on the first") << qsizetype(0) << qsizetype(1) << qsizetype(2);
+        QTest::newRow("between") << qsizetype(2) << qsizetype(2) << qsizetype(1);
+        QTest::newRow("on the last") << qsizetype(3) << qsizetype(0) << qsizetype(1);
+    }
+
+    void nextAndPreviousWrapAround() {
+        QFETCH(qsizetype, from);
+        QFETCH(qsizetype, next);
+        QFETCH(qsizetype, previous);
+        const ItemList items = catalogue();
+        ItemFinder finder(items);
+        QVERIFY(finder.setQuery(u"a"_qs, Scope::Names, false)); // Mail, Repa, Old name
+        QCOMPARE(finder.next(from), std::optional<qsizetype>(next));
+        QCOMPARE(finder.previous(from), std::optional<qsizetype>(previous));
+    }
+
+    void positionAndChanges() {
+        ItemList items = catalogue();
+        ItemFinder finder(items);
+        finder.setQuery(u"web"_qs, Scope::Values, false);
+        QCOMPARE(finder.positionOf(3), 1);
+        QCOMPARE(finder.positionOf(0), -1);
+        QCOMPARE(finder.next(3), std::optional<qsizetype>(0));
+
+        items.remove(1);
+        finder.invalidate();
+        QCOMPARE(matchesOf(finder), (Matches{{2, 0}}));
+        items.clear();
+        finder.invalidate();
+        QCOMPARE(finder.next(-1), std::nullopt);
+        QCOMPARE(finder.previous(-1), std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestItemFinder)
+#include "tst_itemfinder.moc"

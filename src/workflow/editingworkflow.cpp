@@ -66,11 +66,9 @@ void EditingWorkflow::selectItem() {
     if (!settleUnsavedChanges(m_lastItemIndex))
         return;
     const qsizetype selected = m_listSelection;
-    const ItemRecord &record = m_items.record(selected);
-    m_rows.clear();
     // Every line as its own row, as stored: repeated keys (several ICON lines) keep every value.
-    for (qsizetype i = 0; i < record.count(); ++i)
-        m_rows.appendLine(record.lineView(i));
+    // One change for the whole item, so that a view lays out the grid once.
+    m_rows.replaceLines(m_items.record(selected).lines());
     setLastItemIndex(selected);
     setItemSaved(true);
 }
@@ -134,7 +132,7 @@ bool EditingWorkflow::validate() {
     return passed;
 }
 
-void EditingWorkflow::validateAll() {
+void EditingWorkflow::validateAll(const ProgressHook &progress) {
     if (m_items.count() == 0)
         return;
     m_log.clear();
@@ -144,6 +142,8 @@ void EditingWorkflow::validateAll() {
         setListSelection(i);
         selectItem();
         validate();
+        if (progress && !progress(i + 1, count))
+            return;
     }
 }
 

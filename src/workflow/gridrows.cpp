@@ -164,6 +164,19 @@ void GridRows::appendLine(QByteArrayView line) {
     Q_EMIT rowsChanged();
 }
 
+void GridRows::replaceLines(QList<QByteArray> lines) {
+    if (m_lines.isEmpty() && lines.isEmpty()) {
+        moveCurrentCell(0, m_currentColumn);
+        return;
+    }
+    Q_EMIT rowsAboutToChange();
+    beginResetModel();
+    m_lines = std::move(lines);
+    endResetModel();
+    moveCurrentCell(0, m_currentColumn);
+    Q_EMIT rowsChanged();
+}
+
 void GridRows::insertRow(QByteArrayView key, QByteArrayView value) {
     QByteArray line = makeLine(key, value);
     if (m_currentRow < lineCount() && isEmptyRow(m_currentRow)) {

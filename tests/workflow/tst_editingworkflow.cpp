@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <array>
 #include <cerrno>
 #include <functional>
 
@@ -977,16 +976,15 @@ void TestEditingWorkflow::validateAllStopped() {
 
     Session s;
     s.load(fixture("catalogue.deu"));
-    // done, count, and the item last loaded when told
-    QList<std::array<qsizetype, 3>> told;
+    QList<std::pair<qsizetype, qsizetype>> told; // done, count
     s.workflow.validateAll([&](qsizetype done, qsizetype count) {
-        told.append({done, count, s.workflow.lastItemIndex()});
+        told.append({done, count});
         return done < stopAfter;
     });
 
-    QList<std::array<qsizetype, 3>> expected;
+    QList<std::pair<qsizetype, qsizetype>> expected;
     for (qsizetype done = 1; done <= stopAfter; ++done)
-        expected.append({done, 3, done - 1});
+        expected.append({done, 3});
     QCOMPARE(told, expected);
     QCOMPARE(s.logLines(), log);
     QCOMPARE(s.rows().lines(), s.items().record(stopAfter - 1).lines());

@@ -58,6 +58,8 @@ public:
     const QList<QByteArray> &lines() const { return m_lines; }
     QByteArray key(int row) const;
     QByteArray value(int row) const;
+    // The length of a cell's text, without copying it; 0 outside the lines.
+    qsizetype textLength(int row, int column) const;
     // A line whose key and value are both empty ("=" or the empty line). The blank row counts.
     bool isEmptyRow(int row) const;
 

@@ -1,11 +1,16 @@
 // ValidateGrid over the rows of 100,000 realistic items (about 10 to 12 rows each), as a record
 // and as the grid's list of lines, with one reused log as "Valitate all" and "vandrel-cli check"
 // use it. The counter "rows" is rows per second.
+//
+// The language file with many sections (goal: 100,000 sections, about 1.5 MB, under 0.2 s), each
+// name once and each repeated in another case, which the later one then replaces.
 
 #include "benchcatalogue.h"
 #include "itemlist.h"
+#include "languagefile.h"
 #include "messagelog.h"
 #include "validation.h"
+#include "valuesources.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,9 +67,36 @@ void BM_ValidateGridRows(benchmark::State &state) {
     setRows(state, rowCount(items));
 }
 
+// sections sections "[Section n]" with two entries each; with repeats, every second section
+// header names an earlier one in upper case.
+QByteArray languageText(qsizetype sections, bool repeats) {
+    QByteArray text = "[Types]\nServer=1\nMail=2\n";
+    for (qsizetype i = 0; i < sections; ++i) {
+        const qsizetype n = repeats && i % 2 == 1 ? i - 1 : i;
+        text += (repeats && i % 2 == 1 ? "[SECTION " : "[Section ") + QByteArray::number(n) +
+                "]\nName=Value\nOther = 2\n";
+    }
+    return text;
+}
+
+void BM_LanguageFileSections(benchmark::State &state) {
+    const QByteArray text = languageText(state.range(0), state.range(1) != 0);
+    for (auto _ : state) {
+        const LanguageFile file = LanguageFile::parse(text);
+        benchmark::DoNotOptimize(TypePickList(file).size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+
 } // namespace
 
 BENCHMARK(BM_ValidateGridRecord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidateGridRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LanguageFileSections)
+    ->ArgNames({"sections", "repeats"})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,8 +2,11 @@
 // (Arg rows), wired to the workflow as the main window wires it, each keystroke followed by the
 // repaint it causes. Keystrokes alternate between a letter and Backspace, so the text keeps its
 // length. Goal: under 5 ms per keystroke. Also the repaint of a grid showing an ICON row whose
-// value is a 2 MB PNG, which must not decode the picture again.
-// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// value is a 2 MB PNG, which must not decode the picture again, and of a grid full of ICON rows
+// of 4000x4000 pictures after its first paint (goal: under 50 ms). A keystroke into a long value
+// (Arg length, in characters, up to the longest the cell editor takes); the move of the current
+// cell onto a value of 300 MB (goal: a few ms whatever the length). Runs on the offscreen platform
+// unless QT_QPA_PLATFORM says otherwise.
 
 #include "celleditor.h"
 #include "editingworkflow.h"
@@ -122,8 +125,72 @@ void BM_RepaintWithLargeIcon(benchmark::State &state) {
     state.counters["icon MB"] = double(png.size()) / (1024 * 1024);
 }
 
+void BM_KeystrokeInLongValue(benchmark::State &state) {
+    Grid g({"TYP=Server", "POPIS=" + QByteArray(state.range(0), 'p')});
+    g.goTo(1, GridRows::ValueColumn);
+    QWidget *editor = g.grid.cellEditor();
+    editor->setProperty("cursorPosition", 3);
+    bool letter = true;
+    for (auto _ : state) {
+        QTest::keyClick(editor, letter ? Qt::Key_X : Qt::Key_Backspace);
+        QCoreApplication::processEvents();
+        letter = !letter;
+    }
+    if (g.workflow.itemSaved())
+        state.SkipWithError("the keystrokes were not stored");
+}
+
+// From a short value onto the huge one and back; each move places the editor and repaints.
+void BM_MoveOntoHugeValue(benchmark::State &state) {
+    const qsizetype length = state.range(0) * 1024 * 1024;
+    Grid g({"TYP=Server", "ICON=BASE64=" + QByteArray(length, 'Q')});
+    g.goTo(0, GridRows::ValueColumn);
+    int row = 1;
+    for (auto _ : state) {
+        g.goTo(row, GridRows::ValueColumn);
+        row = 1 - row;
+    }
+    if (g.workflow.rows().value(1).size() != length + 7)
+        state.SkipWithError("the value changed");
+}
+
+// count ICON rows of side x side pictures, each its own: one gradient, encoded once, with a
+// different byte after its end (which a reader never looks at).
+QList<QByteArray> iconLines(int count, int side) {
+    QImage picture(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y) {
+        auto *pixels = reinterpret_cast<quint32 *>(picture.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            pixels[x] = qRgb(x * 255 / side, y * 255 / side, (x ^ y) & 0xff);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    QList<QByteArray> lines;
+    for (int i = 0; i < count; ++i)
+        lines.append("ICON=BASE64=" + (png + char(i)).toBase64());
+    return lines;
+}
+
+void BM_RepaintIconGrid(benchmark::State &state) {
+    Grid g(iconLines(int(state.range(0)), 4000));
+    g.grid.resize(600, int(state.range(0)) * g.grid.rowHeight(0) + 40);
+    QCoreApplication::processEvents();
+    g.grid.viewport()->repaint(); // the first paint decodes the pictures
+    for (auto _ : state)
+        g.grid.viewport()->repaint();
+}
+
 } // namespace
 
 BENCHMARK(BM_KeystrokeInValue)->ArgName("rows")->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeInKey)->ArgName("rows")->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintWithLargeIcon)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeInLongValue)
+    ->ArgName("length")
+    ->Arg(10000)
+    ->Arg(65536)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveOntoHugeValue)->ArgName("MB")->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintIconGrid)->ArgName("icons")->Arg(32)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,10 @@
 // them (Arg views=1) or with no view (views=0):
 // - Load of the 100,000-item catalogue with icons, beside the reader alone on the same file;
 // - Validate all over 10,000 items, asking no question;
-// - Select item of an item whose ICON value is 2 MB.
+// - Select item of an item whose ICON value is 2 MB;
+// - Load of a catalogue holding a 200 MB NAZEV and a 200 MB line without ":" (which becomes a
+//   message), shown in the list and the log, beside the reader alone on the same file (goal:
+//   within the reader's time + 0.5 s).
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "benchcatalogue.h"
@@ -12,6 +15,7 @@
 #include "prompter.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QListView>
 #include <QTableView>
@@ -147,8 +151,46 @@ void BM_SelectLargeIcon(benchmark::State &state) {
         state.SkipWithError("the icon was not shown");
 }
 
+QString hugeLineCatalogue() {
+    const QString path =
+        BenchCatalogue::dataDir() + QStringLiteral("/vandrel-bench-200mb-lines.txt");
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return path;
+        const QByteArray huge(200 * 1024 * 1024, 'n');
+        file.write("TYP: Server\r\nNAZEV: " + huge + "\r\n\r\nTYP: Server\r\nNAZEV: Mail\r\n" +
+                   huge + "\r\n");
+    }
+    return path;
+}
+
+void BM_HugeLinesReaderAlone(benchmark::State &state) {
+    const QString path = hugeLineCatalogue();
+    for (auto _ : state) {
+        ItemList items;
+        MessageLog log;
+        ReadCatalogue(path, items, log);
+        benchmark::DoNotOptimize(items.count());
+    }
+}
+
+void BM_HugeLinesLoad(benchmark::State &state) {
+    const QString path = hugeLineCatalogue();
+    Editor editor(true);
+    for (auto _ : state) {
+        editor.load(path);
+        editor.list->repaint();
+        editor.log->repaint();
+    }
+    if (editor.workflow.items().count() == 0 || editor.workflow.log().count() == 0)
+        state.SkipWithError("the name or the message is missing");
+}
+
 } // namespace
 
+BENCHMARK(BM_HugeLinesReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HugeLinesLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReaderAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkflowLoad)->ArgName("views")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidateAll)->ArgName("views")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,9 @@
 
 namespace Cli {
 
+// Far beyond the export of any catalogue this program can hold in memory.
+constexpr qint64 kMaxJsonBytes = qint64(16) << 30;
+
 int importJson(const QStringList &args) {
     if (args.size() != 2)
         throw AppError(QStringLiteral("usage: vandrel-cli import-json IN OUT"));
@@ -29,8 +32,10 @@ int importJson(const QStringList &args) {
         if (input.error() != QFileDevice::NoError)
             throw AppError(QStringLiteral("standard input: ") +
                            FileError::text(errno != 0 ? errno : EIO));
-    } else if (const int error = WholeFile::read(in, json)) {
-        throw AppError(in + QStringLiteral(": ") + FileError::text(error, in));
+    } else if (const int error = WholeFile::read(in, json, kMaxJsonBytes)) {
+        throw AppError(in + QStringLiteral(": ") +
+                       (error == WholeFile::NotRegularFile ? WholeFile::reason(error)
+                                                           : FileError::text(error, in)));
     }
 
     ItemList items;

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 
 LanguageFile LanguageFile::parse(QByteArrayView bytes) {
     if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
@@ -34,13 +33,16 @@ LanguageFile LanguageFile::parse(QByteArrayView bytes) {
             continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             const QByteArrayView name = trimBlanks(line.sliced(1, line.size() - 2));
-            current = file.indexOfSection(name);
-            if (current >= 0) {
+            const QByteArray folded = foldedName(name);
+            const auto known = file.m_index.constFind(folded);
+            if (known != file.m_index.cend()) {
                 // The later section counts: it starts again where the earlier one stood.
+                current = *known;
                 file.m_sections[current].entries.clear();
             } else {
                 current = file.m_sections.size();
                 file.m_sections.append(Section{name.toByteArray(), {}});
+                file.m_index.insert(folded, current);
             }
             continue;
         }
@@ -55,13 +57,12 @@ LanguageFile LanguageFile::parse(QByteArrayView bytes) {
 
 LanguageFile LanguageFile::read(const QString &path) {
     QByteArray bytes;
-    const int error = WholeFile::read(path, bytes);
+    const int error = WholeFile::read(path, bytes, MaxBytes);
     if (error == ENOENT || error == ENOTDIR)
         return LanguageFile();
     if (error != 0) {
         throw AppError(QStringLiteral("Cannot open file \"%1\". %2")
-                           .arg(QFileInfo(path).absoluteFilePath(),
-                                QString::fromLocal8Bit(std::strerror(error))));
+                           .arg(QFileInfo(path).absoluteFilePath(), WholeFile::reason(error)));
     }
     return parse(bytes);
 }
@@ -72,11 +73,14 @@ QList<QByteArray> LanguageFile::entryNames(QByteArrayView section) const {
 }
 
 qsizetype LanguageFile::indexOfSection(QByteArrayView name) const {
-    for (qsizetype i = 0; i < m_sections.size(); ++i) {
-        if (CodePage::equalsIgnoreCase(m_sections.at(i).name, name))
-            return i;
-    }
-    return -1;
+    return m_index.value(foldedName(name), -1);
+}
+
+QByteArray LanguageFile::foldedName(QByteArrayView name) {
+    QByteArray folded(name.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < name.size(); ++i)
+        folded[i] = char(CodePage::foldCase(uchar(name[i])));
+    return folded;
 }
 
 QString ProgramDirectory() {

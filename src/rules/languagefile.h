@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -18,8 +19,12 @@ public:
     // without one.
     static LanguageFile parse(QByteArrayView bytes);
 
+    // No sane language file comes near this size; a larger one is refused unread.
+    static constexpr qint64 MaxBytes = 64 * 1024 * 1024;
+
     // Reads path whole. A missing file gives an empty LanguageFile. One that exists but cannot be
-    // opened or read throws AppError("Cannot open file \"<full path>\". <system reason>").
+    // opened or read, is larger than MaxBytes or is not a regular file (a pipe, a device) throws
+    // AppError("Cannot open file \"<full path>\". <reason>").
     static LanguageFile read(const QString &path);
 
     // The entry names of section, in file order; empty when there is no such section. The
@@ -33,8 +38,10 @@ private:
         QList<QByteArray> entries;
     };
     qsizetype indexOfSection(QByteArrayView name) const;
+    static QByteArray foldedName(QByteArrayView name);
 
     QList<Section> m_sections;
+    QHash<QByteArray, qsizetype> m_index; // folded section name to its place in m_sections
 };
 
 // The running executable's folder, ending in "/".

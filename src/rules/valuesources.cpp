@@ -5,6 +5,10 @@
 #include "languagefile.h"
 #include "wholefile.h"
 
+#include <QFileInfo>
+
+#include <cerrno>
+
 namespace {
 
 constexpr qint64 kMsPerDay = 86400 * 1000;
@@ -112,7 +116,12 @@ void PickListFor(QByteArrayView key, QList<QByteArray> &values, const LanguageFi
 
 QByteArray ImportIcon(const QString &pngPath) {
     QByteArray bytes;
-    if (const int error = WholeFile::read(pngPath, bytes))
+    const int error = WholeFile::read(pngPath, bytes, MaxIconBytes);
+    if (error == WholeFile::NotRegularFile || error == EFBIG) {
+        throw AppError(QStringLiteral("Cannot open file \"%1\". %2")
+                           .arg(QFileInfo(pngPath).absoluteFilePath(), WholeFile::reason(error)));
+    }
+    if (error != 0)
         FileError::raise(error, pngPath);
     return QByteArrayLiteral("BASE64=") + bytes.toBase64();
 }

@@ -30,6 +30,11 @@ QList<QByteArray> TypePickList(const LanguageFile &file);
 void PickListFor(QByteArrayView key, QList<QByteArray> &values, const LanguageFile &file,
                  const Clock &clock = Clock::system());
 
+// The largest file ImportIcon reads; no picture comes near it.
+inline constexpr qint64 MaxIconBytes = 256 * 1024 * 1024;
+
 // "BASE64=" + the file's bytes in standard Base64 with "=" padding, on one line. Throws AppError
-// with the file error text (FileError) when the file cannot be opened or read.
+// with the file error text (FileError) when the file cannot be opened or read, and with
+// "Cannot open file \"<full path>\". <reason>" when it is not a regular file (a pipe, a device:
+// refused before anything is read) or larger than MaxIconBytes.
 QByteArray ImportIcon(const QString &pngPath);

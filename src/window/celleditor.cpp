@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -11,7 +12,8 @@
 
 CellEditor::CellEditor(QWidget *parent)
     : QLineEdit(parent)
-    , m_button(new QToolButton(this)) {
+    , m_button(new QToolButton(this))
+    , m_note(new QLabel(this)) {
     setMaxLength(std::numeric_limits<int>::max());
     setFrame(false);
     m_button->setObjectName(QStringLiteral("dropDown"));
@@ -20,6 +22,26 @@ CellEditor::CellEditor(QWidget *parent)
     m_button->setCursor(Qt::ArrowCursor);
     m_button->hide();
     connect(m_button, &QToolButton::clicked, this, &CellEditor::openPickList);
+    m_note->setObjectName(QStringLiteral("tooLong"));
+    m_note->setForegroundRole(QPalette::PlaceholderText);
+    m_note->hide();
+}
+
+void CellEditor::setEditableText(const QString &text) {
+    setReadOnly(false);
+    if (!m_note->isHidden()) {
+        m_note->hide();
+        placeButton();
+    }
+    setText(text);
+}
+
+void CellEditor::setTooLongText(const QString &shown, qsizetype length) {
+    setReadOnly(true);
+    m_note->setText(tr("read-only: %L1 characters, too long to edit here").arg(length));
+    m_note->show();
+    placeButton();
+    setText(shown);
 }
 
 void CellEditor::setPickList(const QStringList &entries) {
@@ -96,5 +118,11 @@ void CellEditor::choose(const QString &entry) {
 void CellEditor::placeButton() {
     const int side = height();
     m_button->setGeometry(width() - side, 0, side, side);
-    setTextMargins(0, 0, m_button->isVisibleTo(this) ? side : 0, 0);
+    int margin = m_button->isVisibleTo(this) ? side : 0;
+    if (m_note->isVisibleTo(this)) {
+        const int noteWidth = qMin(m_note->sizeHint().width() + 4, width() / 2);
+        margin += noteWidth;
+        m_note->setGeometry(width() - margin, 0, noteWidth, side);
+    }
+    setTextMargins(0, 0, margin, 0);
 }

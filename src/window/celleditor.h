@@ -7,6 +7,7 @@
 
 class PickListPopup;
 class QAction;
+class QLabel;
 class QToolButton;
 
 // The editor always shown on the grid's current cell: a frameless line edit without a length
@@ -15,11 +16,23 @@ class QToolButton;
 // replaces the text as an edit of the user's (textEdited() reports it).
 //
 // Every key press and release is accepted here, so none travels on to the widgets behind it.
+//
+// A line edit lays out its whole text on every change, so a text longer than MaxEditLength is
+// not put into it: the editor shows its beginning read-only, with a note saying so.
 class CellEditor : public QLineEdit {
     Q_OBJECT
 
 public:
+    // The longest text offered for editing: a keystroke in it costs about 15 ms.
+    static constexpr qsizetype MaxEditLength = 65536;
+
     explicit CellEditor(QWidget *parent = nullptr);
+
+    // text, editable.
+    void setEditableText(const QString &text);
+    // shown (the beginning of a text of length characters, too long to edit) read-only, with a
+    // note (object name "tooLong") giving the length.
+    void setTooLongText(const QString &shown, qsizetype length);
 
     // The values the cell offers; with none the button is hidden.
     void setPickList(const QStringList &entries);
@@ -47,6 +60,7 @@ private:
 
     QStringList m_entries;
     QToolButton *m_button;
+    QLabel *m_note;
     PickListPopup *m_popup = nullptr;
     QAction *m_picture = nullptr;
 };

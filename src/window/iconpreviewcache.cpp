@@ -44,10 +44,15 @@ const IconPreviewCache::Preview *IconPreviewCache::find(const QByteArray &line) 
         }
     }
     if (found < 0) {
-        m_entries.prepend({line, decode(value)});
-        if (m_entries.size() > MaxEntries)
-            m_entries.removeLast();
-        found = 0;
+        Entry entry{line, decode(value), 0};
+        if (entry.preview) {
+            // Its pixels, and the tooltip's text (a PNG in Base64, as UTF-16).
+            const QSize side = entry.preview->thumbnail.availableSizes().value(0);
+            entry.previewBytes = qsizetype(side.width()) * side.height() * 4 +
+                                 entry.preview->toolTip.size() * qsizetype(sizeof(QChar));
+        }
+        m_entries.prepend(std::move(entry));
+        trim();
     } else if (found > 0) {
         m_entries.move(found, 0);
     }
@@ -55,8 +60,21 @@ const IconPreviewCache::Preview *IconPreviewCache::find(const QByteArray &line) 
     return preview ? &*preview : nullptr;
 }
 
+void IconPreviewCache::trim() {
+    // A line that only the cache holds is its cost too; the first entry always stays.
+    qsizetype total = 0;
+    qsizetype keep = 0;
+    for (; keep < m_entries.size(); ++keep) {
+        const Entry &entry = m_entries.at(keep);
+        total += entry.previewBytes + (entry.line.isDetached() ? entry.line.size() : 0);
+        if (keep > 0 && total > MaxBytes)
+            break;
+    }
+    m_entries.resize(keep);
+}
+
 std::optional<IconPreviewCache::Preview> IconPreviewCache::decode(QByteArrayView value) {
-    if (!value.startsWith(kBase64Prefix))
+    if (!value.startsWith(kBase64Prefix) || value.size() - kBase64Prefix.size() > MaxBase64Bytes)
         return std::nullopt;
     const QByteArray::FromBase64Result png = QByteArray::fromBase64Encoding(
         value.sliced(kBase64Prefix.size()).toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
@@ -73,20 +91,26 @@ std::optional<IconPreviewCache::Preview> IconPreviewCache::decode(QByteArrayView
     constexpr qint64 kMaxPixels = qint64(AllocationLimitMb) * 1024 * 1024 / 4;
     if (size.isEmpty() || qint64(size.width()) * size.height() > kMaxPixels)
         return std::nullopt;
-    QImage image = reader.read();
+    // Decoded straight to the largest size shown, never at full size.
+    if (size.width() > ToolTipSide || size.height() > ToolTipSide) {
+        reader.setScaledSize(
+            size.scaled(ToolTipSide, ToolTipSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    }
+    const QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
 
-    if (image.width() > ToolTipSide || image.height() > ToolTipSide)
-        image =
-            image.scaled(ToolTipSide, ToolTipSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QByteArray shown;
     QBuffer shownBuffer(&shown);
     shownBuffer.open(QIODevice::WriteOnly);
     image.save(&shownBuffer, "PNG");
 
+    const QImage thumbnail = image.width() > ThumbnailSide || image.height() > ThumbnailSide
+                                 ? image.scaled(ThumbnailSide, ThumbnailSide, Qt::KeepAspectRatio,
+                                                Qt::SmoothTransformation)
+                                 : image;
     Preview preview;
-    preview.thumbnail = QIcon(QPixmap::fromImage(image));
+    preview.thumbnail = QIcon(QPixmap::fromImage(thumbnail));
     preview.toolTip = QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"%2\" "
                                      "height=\"%3\">")
                           .arg(QString::fromLatin1(shown.toBase64()))

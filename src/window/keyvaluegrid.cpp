@@ -587,15 +587,24 @@ void KeyValueGrid::placeEditor(Placement placement) {
     const int column = m_rows->currentColumn();
     const QModelIndex index = m_rows->index(row, column);
     const QByteArray line = row < m_rows->lineCount() ? m_rows->lines().at(row) : QByteArray();
+    // Lines are shared when copied: the same buffer needs no comparing, which a long line makes
+    // costly.
+    const bool sameLine = line.size() == m_editorLine.size() &&
+                          (line.constData() == m_editorLine.constData() || line == m_editorLine);
     const bool keep = placement == Placement::Refreshed && row == m_editorRow &&
-                      column == m_editorColumn && line == m_editorLine;
+                      column == m_editorColumn && sameLine;
+    const qsizetype length = m_rows->textLength(row, column);
+    const bool tooLong = length > CellEditor::MaxEditLength;
     m_editorRow = row;
     m_editorColumn = column;
     m_editorLine = line;
     if (!keep) {
-        // setText() also forgets the undo steps of the cell left.
-        const QString text = index.data(Qt::EditRole).toString();
-        m_editor->setText(text);
+        // Setting the text also forgets the undo steps of the cell left.
+        const QString text = index.data(tooLong ? Qt::DisplayRole : Qt::EditRole).toString();
+        if (tooLong)
+            m_editor->setTooLongText(text, length);
+        else
+            m_editor->setEditableText(text);
         m_editor->selectAll();
         m_placedText = text;
         m_acceptedText = text;
@@ -605,12 +614,16 @@ void KeyValueGrid::placeEditor(Placement placement) {
     m_editor->show();
 
     QStringList entries;
-    const QByteArray key = m_rows->key(row);
-    if (column == GridRows::ValueColumn && !key.isEmpty()) {
+    if (column == GridRows::ValueColumn) {
+        const QByteArray key = m_rows->key(row);
         QList<QByteArray> values;
-        Q_EMIT OnGetPickList(key, values);
-        for (const QByteArray &value : std::as_const(values))
-            entries.append(CodePage::toUnicode(value));
+        if (!key.isEmpty())
+            Q_EMIT OnGetPickList(key, values);
+        // A value shown read-only takes no choice either.
+        for (const QByteArray &value : std::as_const(values)) {
+            if (!tooLong)
+                entries.append(CodePage::toUnicode(value));
+        }
     }
     m_editor->setPickList(entries);
     const IconPreviewCache::Preview *picture = m_delegate->preview(index);

@@ -6,6 +6,7 @@
 #include "keyvaluegrid.h"
 #include "messageboxes.h"
 #include "programinfo.h"
+#include "validateallprogress.h"
 #include "valuesources.h"
 
 #include <QAbstractItemView>
@@ -450,7 +451,9 @@ void TForm1::Button3Click() {
     m_workflow->deleteItem();
 }
 void TForm1::Button6Click() {
-    m_workflow->validateAll();
+    // Shows its progress once the walk takes longer than a moment; Escape or Cancel stops it.
+    ValidateAllProgress progress(this);
+    m_workflow->validateAll(progress.hook());
 }
 void TForm1::Button4Click() {
     m_workflow->saveItem();

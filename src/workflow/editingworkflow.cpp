@@ -70,11 +70,9 @@ void EditingWorkflow::selectItem() {
     if (!settleUnsavedChanges(m_lastItemIndex))
         return;
     const qsizetype selected = m_listSelection;
-    const ItemRecord &record = m_items.record(selected);
-    m_rows.clear();
     // Every line as its own row, as stored: repeated keys (several ICON lines) keep every value.
-    for (qsizetype i = 0; i < record.count(); ++i)
-        m_rows.appendLine(record.lineView(i));
+    // One change for the whole item, so that a view lays out the grid once.
+    m_rows.replaceLines(m_items.record(selected).lines());
     setLastItemIndex(selected);
     setItemSaved(true);
 }
@@ -138,16 +136,37 @@ bool EditingWorkflow::validate() {
     return passed;
 }
 
-void EditingWorkflow::validateAll() {
+void EditingWorkflow::validateAll(const ProgressHook &progress) {
     if (m_items.count() == 0)
         return;
     m_log.clear();
     const qsizetype count = m_items.count();
+    // Once Select item has loaded entry i - 1 and the rows are saved, Select item of entry i asks
+    // nothing and only puts its record into the rows, which Validate then checks: so entry i is
+    // checked in its record, and only the last entry so checked goes into the rows, when the walk
+    // ends. The log and the final state are the same; the views follow once instead of per item.
+    qsizetype unloaded = -1; // the entry checked in its record and not yet in the rows
+    bool unloadedPassed = false;
     for (qsizetype i = 0; i < count; ++i) {
         m_log.append(QByteArrayLiteral("== ") + m_items.name(i));
-        setListSelection(i);
-        selectItem();
-        validate();
+        const bool previousLoaded = unloaded == i - 1 || (m_lastItemIndex == i - 1 && m_itemSaved);
+        if (i > 0 && previousLoaded) {
+            unloaded = i;
+            unloadedPassed = ValidateGrid(m_items.record(i), m_log);
+        } else {
+            setListSelection(i);
+            selectItem();
+            validate();
+        }
+        if (progress && !progress(i + 1, count))
+            break;
+    }
+    if (unloaded >= 0) {
+        setListSelection(unloaded);
+        m_rows.replaceLines(m_items.record(unloaded).lines());
+        setLastItemIndex(unloaded);
+        setItemSaved(true);
+        setSaveItemEnabled(unloadedPassed);
     }
 }
 

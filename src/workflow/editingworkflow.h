@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class Prompter;
@@ -62,8 +63,11 @@ public:
     void saveItem();
     // Validates the rows into the log and enables "Save item" exactly when they pass.
     bool validate();
-    // Selects and validates every entry in turn, under a headline each, into a cleared log.
-    void validateAll();
+    // Told after each item of Validate all how many are done of how many; false stops the walk.
+    using ProgressHook = std::function<bool(qsizetype done, qsizetype count)>;
+    // Selects and validates every entry in turn, under a headline each, into a cleared log. When
+    // progress says stop, the walk ends after the item just done, as if the list ended there.
+    void validateAll(const ProgressHook &progress = {});
     // Deletes the selected entry once the user agrees.
     void deleteItem();
     // Adds a row with the key chooser's entry chosen (empty when none); "<BASE64-ICON>" adds an

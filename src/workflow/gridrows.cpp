@@ -123,6 +123,13 @@ QByteArray GridRows::value(int row) const {
     return ItemRecord::valueOf(m_lines.at(row)).toByteArray();
 }
 
+qsizetype GridRows::textLength(int row, int column) const {
+    if (row < 0 || row >= lineCount())
+        return 0;
+    const QByteArrayView line = m_lines.at(row);
+    return (column == KeyColumn ? ItemRecord::keyOf(line) : ItemRecord::valueOf(line)).size();
+}
+
 bool GridRows::isEmptyRow(int row) const {
     if (isBlankRow(row))
         return true;
@@ -161,6 +168,19 @@ void GridRows::appendLine(QByteArrayView line) {
         m_lines.append(line.toByteArray());
         endInsertRows();
     }
+    Q_EMIT rowsChanged();
+}
+
+void GridRows::replaceLines(QList<QByteArray> lines) {
+    if (m_lines.isEmpty() && lines.isEmpty()) {
+        moveCurrentCell(0, m_currentColumn);
+        return;
+    }
+    Q_EMIT rowsAboutToChange();
+    beginResetModel();
+    m_lines = std::move(lines);
+    endResetModel();
+    moveCurrentCell(0, m_currentColumn);
     Q_EMIT rowsChanged();
 }
 

@@ -58,6 +58,8 @@ public:
     const QList<QByteArray> &lines() const { return m_lines; }
     QByteArray key(int row) const;
     QByteArray value(int row) const;
+    // The length of a cell's text, without copying it; 0 outside the lines.
+    qsizetype textLength(int row, int column) const;
     // A line whose key and value are both empty ("=" or the empty line). The blank row counts.
     bool isEmptyRow(int row) const;
 
@@ -65,6 +67,10 @@ public:
     void clear();
     // Adds line at the end.
     void appendLine(QByteArrayView line);
+    // Replaces every line by lines, in order, as one change: one rowsAboutToChange() (unless the
+    // table had and gets no lines), one model reset, one rowsChanged(). The current cell goes to
+    // the first row, in the column it was in, as after clear().
+    void replaceLines(QList<QByteArray> lines);
     // Fills the current row with key=value when it is an empty row, else appends key=value.
     void insertRow(QByteArrayView key, QByteArrayView value);
     // Gives the first line whose key equals key ignoring case the value; insertRow() when none.

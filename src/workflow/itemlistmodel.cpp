@@ -1,6 +1,5 @@
 #include "itemlistmodel.h"
 
-#include "codepage.h"
 #include "itemlist.h"
 
 ItemListModel::ItemListModel(ItemList &items, QObject *parent)
@@ -17,7 +16,7 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const {
     if (role != Qt::DisplayRole ||
         !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    return CodePage::toUnicode(m_items.name(index.row()));
+    return displayText(m_items.name(index.row()));
 }
 
 qsizetype ItemListModel::sourceCount() const {

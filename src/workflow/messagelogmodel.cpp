@@ -1,6 +1,5 @@
 #include "messagelogmodel.h"
 
-#include "codepage.h"
 #include "messagelog.h"
 
 MessageLogModel::MessageLogModel(MessageLog &log, QObject *parent)
@@ -17,7 +16,7 @@ QVariant MessageLogModel::data(const QModelIndex &index, int role) const {
     if (role != Qt::DisplayRole ||
         !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    return CodePage::toUnicode(m_log.line(index.row()));
+    return displayText(m_log.line(index.row()));
 }
 
 qsizetype MessageLogModel::sourceCount() const {

@@ -1,7 +1,15 @@
 #include "observedlistmodel.h"
 
+#include "codepage.h"
+
 ObservedListModel::ObservedListModel(QObject *parent)
     : QAbstractListModel(parent) {
+}
+
+QString ObservedListModel::displayText(QByteArrayView bytes) {
+    if (bytes.size() <= DisplayLength)
+        return CodePage::toUnicode(bytes);
+    return CodePage::toUnicode(bytes.first(DisplayLength)) + QChar(0x2026);
 }
 
 int ObservedListModel::rowCount(const QModelIndex &parent) const {

@@ -3,6 +3,8 @@
 #include "listobserver.h"
 
 #include <QAbstractListModel>
+#include <QByteArrayView>
+#include <QString>
 
 // A list model over a sequence that reports its changes through ListObserver (ItemList,
 // MessageLog). Single appends, removals and changes reach the views as row signals; the changes
@@ -11,6 +13,11 @@ class ObservedListModel : public QAbstractListModel, public ListObserver {
     Q_OBJECT
 
 public:
+    // Qt::DisplayRole gives at most DisplayLength characters of a line (more than the widest
+    // screen shows), then "…": a view lays out the whole text it is given, so a line of hundreds
+    // of megabytes would stall or crash it. The whole line stays in the sequence.
+    static constexpr qsizetype DisplayLength = 1024;
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
 
     // Turns every change of the sequence during its life into one model reset, so that a
@@ -31,6 +38,8 @@ protected:
     explicit ObservedListModel(QObject *parent = nullptr);
 
     virtual qsizetype sourceCount() const = 0;
+    // bytes in the code page as shown: their first DisplayLength characters, then "…".
+    static QString displayText(QByteArrayView bytes);
 
     void beginAppend(qsizetype row) override;
     void endAppend() override;

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using Lines = QList<QByteArray>;
 
 namespace {
@@ -29,6 +32,9 @@ private Q_SLOTS:
     void readMissing();
     void readUnreadable_data();
     void readUnreadable();
+    void readRefused_data();
+    void readRefused();
+    void readAtTheSizeCap();
     void typePickList_data();
     void typePickList();
 };
@@ -143,6 +149,56 @@ void TestLanguageFile::readUnreadable() {
     }
     QDir::setCurrent(previous);
     QCOMPARE(text, QStringLiteral("Cannot open file \"%1\". Is a directory").arg(full));
+}
+
+void TestLanguageFile::readRefused_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("named pipe without a writer") << "fifo"
+                                                 << "Not a regular file";
+    QTest::newRow("link to /dev/zero") << "zero"
+                                       << "Not a regular file";
+    QTest::newRow("one byte above the cap") << "large"
+                                            << "File too large";
+}
+
+// Refused before reading: a pipe would wait for a writer, /dev/zero would never end. The large
+// file is sparse, so it costs no disk.
+void TestLanguageFile::readRefused() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vandrel.lng"));
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(LanguageFile::MaxBytes + 1));
+    }
+
+    QString text;
+    try {
+        LanguageFile::read(path);
+    } catch (const AppError &error) {
+        text = error.text();
+    }
+    QCOMPARE(text, QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
+}
+
+void TestLanguageFile::readAtTheSizeCap() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vandrel.lng"));
+    const QByteArray text = "[Types]\nServer=1\n";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(text), text.size());
+    QVERIFY(file.resize(LanguageFile::MaxBytes)); // NULs after the text end it
+    file.close();
+    QCOMPARE(TypePickList(LanguageFile::read(path)), Lines{"Server"});
 }
 
 void TestLanguageFile::typePickList_data() {

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <ctime>
+#include <sys/stat.h>
 
 using Lines = QList<QByteArray>;
 
@@ -53,6 +54,8 @@ private Q_SLOTS:
     void importIcon();
     void importIconErrors_data();
     void importIconErrors();
+    void importIconRefuses_data();
+    void importIconRefuses();
 };
 
 // A zone away from UTC, with summer time: the figure must come from the wall clock, not from UTC,
@@ -214,6 +217,43 @@ void TestValueSources::importIconErrors() {
         text = e.text();
     }
     QCOMPARE(text, error);
+}
+
+void TestValueSources::importIconRefuses_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("named pipe without a writer") << "fifo"
+                                                 << "Not a regular file";
+    QTest::newRow("link to /dev/zero") << "zero"
+                                       << "Not a regular file";
+    QTest::newRow("one byte above the cap") << "large"
+                                            << "File too large";
+}
+
+// Refused before anything is read: a pipe would wait for a writer, /dev/zero would never end.
+// The large file is sparse, so it costs no disk.
+void TestValueSources::importIconRefuses() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("icon.png"));
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(MaxIconBytes + 1));
+    }
+
+    QString text;
+    try {
+        ImportIcon(path);
+    } catch (const AppError &e) {
+        text = e.text();
+    }
+    QCOMPARE(text, QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
 }
 
 QTEST_GUILESS_MAIN(TestValueSources)

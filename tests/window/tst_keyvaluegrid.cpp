@@ -222,6 +222,9 @@ private Q_SLOTS:
     void iconPictures_data();
     void iconPictures();
     void iconToolTipShowsThePicture();
+    void longValues_data();
+    void longValues();
+    void manyPicturesDecodedOnce();
 };
 
 void TestKeyValueGrid::layout() {
@@ -1046,6 +1049,84 @@ void TestKeyValueGrid::iconToolTipShowsThePicture() {
         }
     }
     QCOMPARE(green.size(), QSize(256, 128));
+}
+
+void TestKeyValueGrid::longValues_data() {
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<bool>("tooLong");
+
+    QTest::newRow("as long as the editor takes") << CellEditor::MaxEditLength << false;
+    QTest::newRow("one longer") << CellEditor::MaxEditLength + 1 << true;
+    QTest::newRow("20 MB") << qsizetype(20 * 1024 * 1024) << true;
+}
+
+// A value too long for a line edit is shown read-only and stays byte for byte through moves,
+// typing and Save item; one the editor takes is typed into as any other.
+void TestKeyValueGrid::longValues() {
+    QFETCH(qsizetype, length);
+    QFETCH(bool, tooLong);
+
+    QByteArray value(length, 'v');
+    value[0] = '\xe1';
+    value[length - 1] = '=';
+    const QByteArray line = "POPIS=" + value;
+    GridWindow w({"TYP=Server", "NAZEV=Mail", line});
+    w.click(2, Value);
+    auto *note = w.editor()->findChild<QLabel *>(QStringLiteral("tooLong"));
+    QVERIFY(note);
+    QCOMPARE(w.editor()->isReadOnly(), tooLong);
+    QCOMPARE(note->isVisible(), tooLong);
+    if (tooLong) {
+        QVERIFY(w.text().endsWith(QChar(0x2026)));
+        QVERIFY(w.text().size() <= GridRows::DisplayLength + 1);
+        QVERIFY(note->text().contains(QLocale().toString(length)));
+    } else {
+        QCOMPARE(w.text().size(), length);
+    }
+
+    w.key(Qt::Key_End);
+    w.keys(QStringLiteral("x"));
+    QCOMPARE(w.rows().lines().at(2), tooLong ? line : line + "x");
+    QCOMPARE(w.workflow.itemSaved(), false); // the rows were built by hand, never saved
+
+    // Back and forth, and an edit of its key: the value stays as it was.
+    w.click(0, Value);
+    QVERIFY(!w.editor()->isReadOnly());
+    QVERIFY(!note->isVisible());
+    w.click(2, Key);
+    w.key(Qt::Key_Home);
+    w.keys(QStringLiteral("X"));
+    w.click(2, Value);
+    // Typed one longer, a value the editor took is shown read-only from now on.
+    QCOMPARE(w.editor()->isReadOnly(), true);
+    const QByteArray stored = "XPOPIS=" + value + (tooLong ? "" : "x");
+    QCOMPARE(w.rows().lines().at(2), stored);
+
+    w.workflow.saveItem();
+    QCOMPARE(w.workflow.items().count(), 1);
+    QCOMPARE(w.workflow.items().record(0).lines().at(2), stored);
+}
+
+// More pictures than a grid shows at once are all remembered: looked up again, none is decoded
+// anew (a new decoding gives a new icon).
+void TestKeyValueGrid::manyPicturesDecodedOnce() {
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QByteArray png = pngOf(image);
+    Lines lines;
+    for (int i = 0; i < 40; ++i)
+        lines.append(
+            iconLine(png + char(i))); // each its own line; the byte after the end is not read
+    GridWindow w(lines);
+    auto *delegate = qobject_cast<KeyValueDelegate *>(w.grid->itemDelegate());
+    QList<qint64> first;
+    for (int row = 0; row < lines.size(); ++row) {
+        const IconPreviewCache::Preview *picture = delegate->preview(w.rows().index(row, Value));
+        QVERIFY(picture);
+        first.append(picture->thumbnail.cacheKey());
+    }
+    for (int row = 0; row < lines.size(); ++row)
+        QCOMPARE(delegate->preview(w.rows().index(row, Value))->thumbnail.cacheKey(), first[row]);
 }
 
 QTEST_MAIN(TestKeyValueGrid)

@@ -191,6 +191,9 @@ private Q_SLOTS:
     void saveWritesTheStoredItems();
     void saveFailing();
     void repeatedKeysSurviveSelectAndSave();
+    void selectItemIsOneChange();
+    void validateAllStopped_data();
+    void validateAllStopped();
 };
 
 void TestEditingWorkflow::startState() {
@@ -933,6 +936,62 @@ void TestEditingWorkflow::repeatedKeysSurviveSelectAndSave() {
     s.load(out);
     QCOMPARE(s.items().count(), 1);
     QCOMPARE(s.items().record(0).lines(), record);
+}
+
+// A view lays the grid out again for every change it is told of: a whole item arrives as one.
+void TestEditingWorkflow::selectItemIsOneChange() {
+    Session s;
+    s.load(fixture("catalogue.deu"));
+    s.select(1);
+    QSignalSpy reported(&s.rows(), &GridRows::rowsAboutToChange);
+    QSignalSpy resets(&s.rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&s.rows(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&s.rows(), &QAbstractItemModel::rowsRemoved);
+    s.rows().setCurrentCell(2, KeyColumn);
+
+    s.select(0);
+    QCOMPARE(s.rows().lines(), s.items().record(0).lines());
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(inserted.size() + removed.size(), 0);
+    QCOMPARE(s.rows().currentRow(), 0);
+    QCOMPARE(s.rows().currentColumn(), int(KeyColumn));
+    QVERIFY(s.workflow.itemSaved());
+}
+
+void TestEditingWorkflow::validateAllStopped_data() {
+    QTest::addColumn<qsizetype>("stopAfter");
+    QTest::addColumn<Lines>("log");
+
+    const QByteArray area = "  Spatny format oblasti: 10.0.0.0 /8";
+    QTest::newRow("after the first") << qsizetype(1) << Lines{"== Mail", "  Check OK"};
+    QTest::newRow("after the second")
+        << qsizetype(2) << Lines{"== Mail", "  Check OK", "== Intranet", area};
+}
+
+// Stopped, the walk leaves the state as if the list had ended after the item it had just done.
+void TestEditingWorkflow::validateAllStopped() {
+    QFETCH(qsizetype, stopAfter);
+    QFETCH(Lines, log);
+
+    Session s;
+    s.load(fixture("catalogue.deu"));
+    QList<std::pair<qsizetype, qsizetype>> told; // done, count
+    s.workflow.validateAll([&](qsizetype done, qsizetype count) {
+        told.append({done, count});
+        return done < stopAfter;
+    });
+
+    QList<std::pair<qsizetype, qsizetype>> expected;
+    for (qsizetype done = 1; done <= stopAfter; ++done)
+        expected.append({done, 3});
+    QCOMPARE(told, expected);
+    QCOMPARE(s.logLines(), log);
+    QCOMPARE(s.rows().lines(), s.items().record(stopAfter - 1).lines());
+    QCOMPARE(s.workflow.listSelection(), stopAfter - 1);
+    QCOMPARE(s.workflow.lastItemIndex(), stopAfter - 1);
+    QCOMPARE(s.workflow.saveItemEnabled(), stopAfter == 1);
+    s.verifyNotified();
 }
 
 QTEST_GUILESS_MAIN(TestEditingWorkflow)

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void bulkChangeIsOneReset();
     void bulkChangeEndsWhenAnErrorLeavesIt();
     void destroyedModelLeavesTheListAlone();
+    void longLinesShowAPrefix_data();
+    void longLinesShowAPrefix();
 };
 
 void TestListModels::itemListFollowsTheList() {
@@ -132,6 +134,52 @@ void TestListModels::destroyedModelLeavesTheListAlone() {
     log.append("Save OK");
     QCOMPARE(items.count(), 1);
     QCOMPARE(log.count(), 1);
+}
+
+void TestListModels::longLinesShowAPrefix_data() {
+    QTest::addColumn<bool>("log");
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<bool>("cut");
+
+    const qsizetype shown = ObservedListModel::DisplayLength;
+    for (const bool log : {false, true}) {
+        const char *what = log ? "message" : "name";
+        QTest::addRow("%s as long as is shown", what) << log << shown << false;
+        QTest::addRow("%s one longer", what) << log << shown + 1 << true;
+        QTest::addRow("%s of 20 MB", what) << log << qsizetype(20 * 1024 * 1024) << true;
+    }
+}
+
+// A view lays out whatever text it is given; the list and the log hand it a bounded prefix, and
+// the whole line stays where it was stored.
+void TestListModels::longLinesShowAPrefix() {
+    QFETCH(bool, log);
+    QFETCH(qsizetype, length);
+    QFETCH(bool, cut);
+
+    QByteArray text(length, 'x');
+    text[0] = '\xe1'; // shown through the code page: "á"
+    text[ObservedListModel::DisplayLength - 1] = 'y';
+    ItemList items;
+    MessageLog messages;
+    ItemListModel itemModel(items);
+    MessageLogModel logModel(messages);
+    if (log)
+        messages.append(text);
+    else
+        items.append(text, recordNamed(text));
+    const QAbstractItemModel &model = log ? static_cast<QAbstractItemModel &>(logModel) : itemModel;
+
+    const QString shown = model.index(0, 0).data().toString();
+    QString expected = QStringLiteral("\u00e1") +
+                       QString(ObservedListModel::DisplayLength - 2, QLatin1Char('x')) +
+                       QLatin1Char('y');
+    if (cut)
+        expected += QChar(0x2026);
+    else
+        QCOMPARE(length, ObservedListModel::DisplayLength);
+    QCOMPARE(shown, expected);
+    QCOMPARE(log ? messages.line(0) : items.name(0), text);
 }
 
 QTEST_GUILESS_MAIN(TestListModels)

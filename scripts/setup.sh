@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev
   desktop-file-utils appstream shared-mime-info libxml2-utils
   dpkg-dev lintian man-db
+  time
 )
 
 missing=()

@@ -47,5 +47,6 @@ private:
 // The running executable's folder, ending in "/".
 QString ProgramDirectory();
 
-// LanguageFile::read(ProgramDirectory() + "vandrel.lng").
+// LanguageFile::read of vandrel.lng beside the program; when none is there, of
+// ../share/vandrel/vandrel.lng relative to the program's folder (an installed program).
 LanguageFile OpenLanguageFile();

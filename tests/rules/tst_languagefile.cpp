@@ -1,4 +1,5 @@
 #include "apperror.h"
+#include "hostilefile.h"
 #include "languagefile.h"
 #include "valuesources.h"
 
@@ -152,14 +153,7 @@ void TestLanguageFile::readUnreadable() {
 }
 
 void TestLanguageFile::readRefused_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("named pipe without a writer") << "fifo"
-                                                 << "Not a regular file";
-    QTest::newRow("link to /dev/zero") << "zero"
-                                       << "Not a regular file";
-    QTest::newRow("one byte above the cap") << "large"
-                                            << "File too large";
+    HostileFile::addRows();
 }
 
 // Refused before reading: a pipe would wait for a writer, /dev/zero would never end. The large
@@ -169,16 +163,7 @@ void TestLanguageFile::readRefused() {
     QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("vandrel.lng"));
-    const QByteArray native = QFile::encodeName(path);
-    if (kind == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
-    } else if (kind == QLatin1String("zero")) {
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-    } else {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(LanguageFile::MaxBytes + 1));
-    }
+    QVERIFY(HostileFile::make(kind, path, LanguageFile::MaxBytes));
 
     QString text;
     try {

@@ -1,5 +1,6 @@
 #include "apperror.h"
 #include "clock.h"
+#include "hostilefile.h"
 #include "languagefile.h"
 #include "valuesources.h"
 
@@ -220,14 +221,7 @@ void TestValueSources::importIconErrors() {
 }
 
 void TestValueSources::importIconRefuses_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("named pipe without a writer") << "fifo"
-                                                 << "Not a regular file";
-    QTest::newRow("link to /dev/zero") << "zero"
-                                       << "Not a regular file";
-    QTest::newRow("one byte above the cap") << "large"
-                                            << "File too large";
+    HostileFile::addRows();
 }
 
 // Refused before anything is read: a pipe would wait for a writer, /dev/zero would never end.
@@ -237,15 +231,7 @@ void TestValueSources::importIconRefuses() {
     QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("icon.png"));
-    if (kind == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    } else if (kind == QLatin1String("zero")) {
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-    } else {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(MaxIconBytes + 1));
-    }
+    QVERIFY(HostileFile::make(kind, path, MaxIconBytes));
 
     QString text;
     try {

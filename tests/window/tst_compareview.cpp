@@ -2,8 +2,7 @@
 #include "editingworkflow.h"
 #include "gridrows.h"
 #include "installcompareview.h"
-#include "scriptedprompter.h"
-#include "unit1.h"
+#include "scriptedform.h"
 
 #include <QAction>
 #include <QFile>
@@ -19,11 +18,6 @@
 
 namespace {
 
-class FixedClock : public Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2005, 1, 1), QTime(12, 0)); }
-};
-
 const QByteArray kCatalogue = "TYP: Server\r\nNAZEV: Mail\r\nOBLAST: 10.0.0.0/8\r\n\r\n"
                               "TYP: Web\r\nNAZEV: Intranet\r\nURL: intranet.example.org\r\n\r\n"
                               "TYP: Server\r\nNAZEV: Files\r\nURL: files.example.org\r\n\r\n";
@@ -36,21 +30,8 @@ class TestCompareView : public QObject {
     QTemporaryDir m_dir;
     FixedClock m_clock;
 
-    struct Window {
-        ScriptedPrompter prompter;
-        QStringList errors;
-        std::unique_ptr<TForm1> form;
-    };
-
-    std::unique_ptr<Window> makeWindow() {
-        auto w = std::make_unique<Window>();
-        TForm1::Seams seams;
-        seams.prompter = &w->prompter;
-        seams.showError = [errors = &w->errors](const QString &text) { errors->append(text); };
-        seams.clock = &m_clock;
-        seams.languageFilePath = QStringLiteral(VANDREL_TEST_DATA "/window/types.lng");
-        w->form = std::make_unique<TForm1>(seams);
-        installCompareView(*w->form);
+    std::unique_ptr<ScriptedForm> makeWindow() {
+        auto w = ScriptedForm::make(m_clock);
         w->form->show();
         [&] { QVERIFY(QTest::qWaitForWindowExposed(w->form.get())); }();
         return w;

@@ -4,8 +4,7 @@
 #include "keychooser.h"
 #include "keyvaluegrid.h"
 #include "messageboxes.h"
-#include "scriptedprompter.h"
-#include "unit1.h"
+#include "scriptedform.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -32,11 +31,6 @@
 #include <new>
 
 namespace {
-
-class FixedClock : public Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2005, 1, 1), QTime(12, 0)); }
-};
 
 // A clock that runs out of memory when asked, as long as it is told to.
 class StarvedClock : public FixedClock {
@@ -77,23 +71,9 @@ class TestUnit1 : public QObject {
     QTemporaryDir m_dir;
     FixedClock m_clock;
 
-    struct Window {
-        ScriptedPrompter prompter;
-        QStringList errors;
-        std::unique_ptr<TForm1> form;
-    };
-
-    std::unique_ptr<Window> makeWindow(const QString &languageFile = QString(),
-                                       const Clock *clock = nullptr) {
-        auto w = std::make_unique<Window>();
-        TForm1::Seams seams;
-        seams.prompter = &w->prompter;
-        seams.showError = [errors = &w->errors](const QString &text) { errors->append(text); };
-        seams.clock = clock ? clock : &m_clock;
-        seams.languageFilePath = languageFile.isEmpty()
-                                     ? QStringLiteral(VANDREL_TEST_DATA "/window/types.lng")
-                                     : languageFile;
-        w->form = std::make_unique<TForm1>(seams);
+    std::unique_ptr<ScriptedForm> makeWindow(const QString &languageFile = QString(),
+                                             const Clock *clock = nullptr) {
+        auto w = ScriptedForm::make(clock ? *clock : m_clock, languageFile);
         w->form->show();
         w->form->activateWindow();
         [&] { QVERIFY(QTest::qWaitForWindowActive(w->form.get())); }();
@@ -124,7 +104,7 @@ class TestUnit1 : public QObject {
         return out;
     }
 
-    void loadCatalogue(Window &w, const QByteArray &bytes) {
+    void loadCatalogue(ScriptedForm &w, const QByteArray &bytes) {
         w.prompter.openChoices << writeFile(QStringLiteral("load.txt"), bytes);
         w.form->Load1->trigger();
     }

@@ -3,8 +3,6 @@
 // command line is loaded once the window is up, as File > Load loads it.
 
 #include "commandline.h"
-#include "desktopintegration.h"
-#include "forwardingprompter.h"
 #include "programinfo.h"
 #include "unit1.h"
 
@@ -60,19 +58,11 @@ int main(int argc, char *argv[]) {
         icon.addFile(QStringLiteral(":/pictures/vandrel-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 
-    // The window's questions pass through a prompter that can be answered beforehand: a file
-    // named here or dropped on the window goes through Load as one chosen in its dialog.
-    ForwardingPrompter prompter;
-    TForm1::Seams seams;
-    seams.prompter = &prompter;
-    TForm1 Form1(seams);
-    prompter.setTarget(&Form1);
-    DesktopIntegration &integration = installDesktopIntegration(Form1, prompter);
+    TForm1 Form1;
     Form1.show();
     if (!line.file().isEmpty()) {
         // Once the window is up, so that an error box stands over it.
-        QTimer::singleShot(0, &integration,
-                           [&integration, file = line.file()] { integration.openFile(file); });
+        QTimer::singleShot(0, &Form1, [&Form1, file = line.file()] { Form1.loadFile(file); });
     }
     return QApplication::exec();
     // Form1's destruction releases the language file.

@@ -1,6 +1,7 @@
 #include "cataloguereader.h"
 
 #include "blanks.h"
+#include "contenthash.h"
 #include "fileerror.h"
 #include "inputfile.h"
 #include "itemlist.h"
@@ -91,6 +92,9 @@ public:
         }
     }
 
+    // Every byte taken from the source so far, hashed as it came.
+    const ContentHash &hash() const { return m_hash; }
+
     // Bytes of the input handed out so far.
     qint64 offset() const { return m_base + m_pos; }
 
@@ -117,6 +121,7 @@ private:
         const qsizetype got = m_source(m_buf.data() + m_end, m_buf.size() - m_end);
         if (got == 0)
             m_eof = true;
+        m_hash.add(QByteArrayView(m_buf.constData() + m_end, got));
         m_end += got;
     }
 
@@ -126,6 +131,7 @@ private:
     qsizetype m_pos = 0;
     qsizetype m_end = 0;
     bool m_eof = false;
+    ContentHash m_hash;
 };
 
 // The text of a physical line that is not plain: cut at its first Ctrl-Z, every CR dropped.
@@ -172,6 +178,8 @@ ReadOutcome readLines(LineInput &input, ItemList &items, MessageLog &log, qint64
         outcome.stopLine = lineNo;
         outcome.stopOffset = lineStart;
         outcome.bytesLeft = inputSize >= 0 ? std::max<qint64>(0, inputSize - lineStart) : -1;
+        outcome.bytesRead = input.hash().length();
+        outcome.contentHash = input.hash().value();
         return outcome;
     };
     auto physicalLine = [&] {
@@ -227,8 +235,12 @@ ReadOutcome readLines(LineInput &input, ItemList &items, MessageLog &log, qint64
             items.append(std::move(name), record.take());
             name = QByteArray();
         }
-        if (end)
-            return {};
+        if (end) {
+            ReadOutcome outcome;
+            outcome.bytesRead = input.hash().length();
+            outcome.contentHash = input.hash().value();
+            return outcome;
+        }
     }
 }
 

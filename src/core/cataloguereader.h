@@ -23,9 +23,11 @@ class MessageLog;
 
 // How a read ended: whole, or stopped at a line without ":" with the rest of the input unread.
 struct ReadOutcome {
-    qint64 stopLine = 0;    // the line number of the stop, 0 when the whole input was read
-    qint64 stopOffset = -1; // the byte offset at which that logical line starts
-    qint64 bytesLeft = -1;  // bytes from stopOffset to the end of the input; -1 when unknown
+    qint64 stopLine = 0;     // the line number of the stop, 0 when the whole input was read
+    qint64 stopOffset = -1;  // the byte offset at which that logical line starts
+    qint64 bytesLeft = -1;   // bytes from stopOffset to the end of the input; -1 when unknown
+    qint64 bytesRead = 0;    // the bytes taken from the input, a stop's unused read-ahead included
+    quint64 contentHash = 0; // the ContentHash of those bytes
     bool stoppedEarly() const { return stopLine > 0; }
 };
 

@@ -2,30 +2,22 @@
 
 #include "apperror.h"
 #include "catalogueexport.h"
-#include "cataloguemenu.h"
+#include "editingworkflow.h"
 #include "fileerror.h"
-#include "forwardingprompter.h"
-#include "iconcellactions.h"
-#include "keyvaluegrid.h"
 #include "messageboxes.h"
-#include "unit1.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QSaveFile>
-#include <QToolButton>
 #include <QUrl>
 
 #include <cerrno>
 
 namespace {
-
-const QString kIconChoice = QStringLiteral("<BASE64-ICON>");
 
 bool isPng(const QString &path) {
     return path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
@@ -37,42 +29,27 @@ int errorNumber() {
 
 } // namespace
 
-DesktopIntegration::DesktopIntegration(TForm1 &form, ForwardingPrompter &prompter, Seams seams)
-    : QObject(&form)
-    , m_form(form)
-    , m_prompter(prompter)
+DesktopIntegration::DesktopIntegration(QWidget &window, QWidget &grid,
+                                       const EditingWorkflow &workflow, QMenu &menu, Seams seams,
+                                       QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_grid(grid)
+    , m_workflow(workflow)
     , m_seams(std::move(seams)) {
-    form.setAcceptDrops(true);
-    form.installEventFilter(this);
+    window.setAcceptDrops(true);
+    window.installEventFilter(this);
 
-    QMenu *menu = catalogueMenu(form);
-    ExportCsv1 = menu->addAction(QStringLiteral("Export as CSV…"));
-    ExportCsv1->setObjectName(QStringLiteral("ExportCsv1"));
-    ExportJson1 = menu->addAction(QStringLiteral("Export as JSON…"));
-    ExportJson1->setObjectName(QStringLiteral("ExportJson1"));
-    connect(ExportCsv1, &QAction::triggered, this, [this] { exportCatalogue(Format::Csv); });
-    connect(ExportJson1, &QAction::triggered, this, [this] { exportCatalogue(Format::Json); });
-}
-
-void DesktopIntegration::openFile(const QString &path) {
-    m_prompter.answerNextOpen(path);
-    m_form.Load1->trigger();
-    m_prompter.forgetAnswers();
-}
-
-void DesktopIntegration::importPng(const QString &path) {
-    // Add key with the chooser on "<BASE64-ICON>", the chooser then shown as it was.
-    QComboBox *chooser = m_form.ComboBox1;
-    const int chosen = chooser->currentIndex();
-    chooser->setCurrentIndex(chooser->findText(kIconChoice));
-    m_prompter.answerNextPng(path);
-    m_form.button1->click();
-    m_prompter.forgetAnswers();
-    chooser->setCurrentIndex(chosen);
+    m_exportCsv = menu.addAction(QStringLiteral("Export as CSV…"));
+    m_exportCsv->setObjectName(QStringLiteral("ExportCsv1"));
+    m_exportJson = menu.addAction(QStringLiteral("Export as JSON…"));
+    m_exportJson->setObjectName(QStringLiteral("ExportJson1"));
+    connect(m_exportCsv, &QAction::triggered, this, [this] { exportCatalogue(Format::Csv); });
+    connect(m_exportJson, &QAction::triggered, this, [this] { exportCatalogue(Format::Json); });
 }
 
 void DesktopIntegration::exportCatalogue(Format format) {
-    const QString catalogue = m_form.workflow().saveFileName();
+    const QString catalogue = m_workflow.saveFileName();
     const QString suffix = format == Format::Csv ? QStringLiteral(".csv") : QStringLiteral(".json");
     const QString startName =
         catalogue.isEmpty()
@@ -90,9 +67,9 @@ void DesktopIntegration::exportCatalogue(Format format) {
         if (!file.open(QIODevice::WriteOnly))
             FileError::raise(errorNumber(), *path);
         if (format == Format::Csv)
-            CatalogueExport::writeCsv(file, m_form.workflow().items());
+            CatalogueExport::writeCsv(file, m_workflow.items());
         else
-            CatalogueExport::writeJson(file, m_form.workflow().items());
+            CatalogueExport::writeJson(file, m_workflow.items());
         errno = 0;
         if (!file.commit())
             FileError::raise(errorNumber(), *path);
@@ -104,7 +81,7 @@ void DesktopIntegration::exportCatalogue(Format format) {
 std::optional<QString> DesktopIntegration::runExportDialog(Format format,
                                                            const QString &startName) {
     if (!m_exportDialog) {
-        m_exportDialog = new QFileDialog(&m_form);
+        m_exportDialog = new QFileDialog(&m_window);
         m_exportDialog->setObjectName(QStringLiteral("ExportDialog1"));
         m_exportDialog->setAcceptMode(QFileDialog::AcceptSave);
     }
@@ -126,7 +103,7 @@ void DesktopIntegration::showError(const QString &text) {
     if (m_seams.showError)
         m_seams.showError(MessageBoxes::errorText(text));
     else
-        MessageBoxes::showError(&m_form, text);
+        MessageBoxes::showError(&m_window, text);
 }
 
 QStringList DesktopIntegration::localFiles(const QEvent *event) {
@@ -143,7 +120,7 @@ QStringList DesktopIntegration::localFiles(const QEvent *event) {
 }
 
 bool DesktopIntegration::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != &m_form)
+    if (watched != &m_window)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::DragEnter:
@@ -162,9 +139,8 @@ bool DesktopIntegration::eventFilter(QObject *watched, QEvent *event) {
             drop->ignore();
             return true;
         }
-        const QWidget *under = m_form.childAt(drop->position().toPoint());
-        const bool onGrid =
-            under && (under == m_form.itemedit || m_form.itemedit->isAncestorOf(under));
+        const QWidget *under = m_window.childAt(drop->position().toPoint());
+        const bool onGrid = under && (under == &m_grid || m_grid.isAncestorOf(under));
         const bool allPng = std::all_of(files.cbegin(), files.cend(), isPng);
         drop->acceptProposedAction();
         // Run once the drop is over: the drag's source must not wait for a question or an error
@@ -172,12 +148,10 @@ bool DesktopIntegration::eventFilter(QObject *watched, QEvent *event) {
         QMetaObject::invokeMethod(
             this,
             [this, files, icons = onGrid && allPng] {
-                if (icons) {
-                    for (const QString &png : files)
-                        importPng(png);
-                } else {
-                    openFile(files.constFirst());
-                }
+                if (icons)
+                    Q_EMIT iconsDropped(files);
+                else
+                    Q_EMIT fileDropped(files.constFirst());
             },
             Qt::QueuedConnection);
         return true;
@@ -185,9 +159,4 @@ bool DesktopIntegration::eventFilter(QObject *watched, QEvent *event) {
     default:
         return QObject::eventFilter(watched, event);
     }
-}
-
-DesktopIntegration &installDesktopIntegration(TForm1 &form, ForwardingPrompter &prompter) {
-    new IconCellActions(form, prompter);
-    return *new DesktopIntegration(form, prompter);
 }

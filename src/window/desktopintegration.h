@@ -7,16 +7,16 @@
 #include <functional>
 #include <optional>
 
-class ForwardingPrompter;
+class EditingWorkflow;
 class QAction;
 class QFileDialog;
-class TForm1;
+class QMenu;
+class QWidget;
 
 // What the desktop hands the window: files dropped on it, and the catalogue handed on to other
-// programs. A file dropped on the window is loaded as File > Load loads it; PNG files dropped on
-// the grid become ICON rows as Add key with "<BASE64-ICON>" makes them. The "Catalogue" menu
-// gets the CSV and JSON exports. Works through the window's public controls only; the window's
-// workflow must ask its questions through prompter.
+// programs. A file dropped on the window is reported to be loaded; PNG files dropped on the grid
+// are reported to become ICON rows. The Catalogue menu gets the CSV and JSON exports of the
+// workflow's catalogue.
 class DesktopIntegration : public QObject {
     Q_OBJECT
 
@@ -30,17 +30,24 @@ public:
         std::function<void(const QString &text)> showError;
     };
 
-    DesktopIntegration(TForm1 &form, ForwardingPrompter &prompter, Seams seams = {});
+    // Takes the drops on window, those over grid as icons; adds the exports to menu. Every
+    // argument must outlive this object.
+    DesktopIntegration(QWidget &window, QWidget &grid, const EditingWorkflow &workflow, QMenu &menu,
+                       Seams seams = {}, QObject *parent = nullptr);
 
-    // Load with path for the file chosen; errors go to the window's error box.
-    void openFile(const QString &path);
-    // Add key "<BASE64-ICON>" with path for the PNG chosen.
-    void importPng(const QString &path);
     // Asks for a file and writes the catalogue there; nothing when the choice is cancelled.
     void exportCatalogue(Format format);
 
-    QAction *ExportCsv1 = nullptr;
-    QAction *ExportJson1 = nullptr;
+    QAction *exportCsvAction() const { return m_exportCsv; }
+    QAction *exportJsonAction() const { return m_exportJson; }
+
+Q_SIGNALS:
+    // Both come once the drop is over, so that the drag's source waits for none of our questions
+    // or error boxes.
+    // A file dropped on the window (the first of several): to be loaded as File > Load loads it.
+    void fileDropped(const QString &path);
+    // PNG files dropped on the grid: to become ICON rows, as Add key "<BASE64-ICON>" makes them.
+    void iconsDropped(const QStringList &paths);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -51,12 +58,11 @@ private:
     std::optional<QString> runExportDialog(Format format, const QString &startName);
     void showError(const QString &text);
 
-    TForm1 &m_form;
-    ForwardingPrompter &m_prompter;
+    QWidget &m_window;
+    QWidget &m_grid;
+    const EditingWorkflow &m_workflow;
     Seams m_seams;
+    QAction *m_exportCsv = nullptr;
+    QAction *m_exportJson = nullptr;
     QFileDialog *m_exportDialog = nullptr;
 };
-
-// Drops, the exports and the icon cells' tooltip and menu (IconCellActions) on form, which owns
-// them. form's workflow must ask through prompter.
-DesktopIntegration &installDesktopIntegration(TForm1 &form, ForwardingPrompter &prompter);

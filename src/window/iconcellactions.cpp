@@ -2,14 +2,13 @@
 
 #include "apperror.h"
 #include "celleditor.h"
+#include "editingworkflow.h"
 #include "fileerror.h"
 #include "gridrows.h"
 #include "iconpreviewcache.h"
 #include "keyvaluegrid.h"
 #include "messageboxes.h"
 #include "prompter.h"
-#include "unit1.h"
-#include "valuesources.h"
 
 #include <QBuffer>
 #include <QContextMenuEvent>
@@ -41,13 +40,15 @@ std::optional<QByteArray> pngOf(QByteArrayView value) {
 
 } // namespace
 
-IconCellActions::IconCellActions(TForm1 &form, Prompter &prompter, Seams seams)
-    : QObject(&form)
-    , m_form(form)
+IconCellActions::IconCellActions(KeyValueGrid &grid, EditingWorkflow &workflow, Prompter &prompter,
+                                 Seams seams, QObject *parent)
+    : QObject(parent)
+    , m_grid(grid)
+    , m_workflow(workflow)
     , m_prompter(prompter)
     , m_seams(std::move(seams)) {
-    form.itemedit->viewport()->installEventFilter(this);
-    form.itemedit->cellEditor()->installEventFilter(this);
+    grid.viewport()->installEventFilter(this);
+    grid.cellEditor()->installEventFilter(this);
 }
 
 QString IconCellActions::toolTipFor(const QByteArray &value) {
@@ -70,20 +71,18 @@ QString IconCellActions::toolTipFor(const QByteArray &value) {
 }
 
 bool IconCellActions::isIconRow(int row) const {
-    const GridRows *rows = m_form.itemedit->rows();
-    return rows && row >= 0 && row < rows->lineCount() && rows->key(row) == kIconKey;
+    const GridRows *rows = &m_workflow.rows();
+    return row >= 0 && row < rows->lineCount() && rows->key(row) == kIconKey;
 }
 
 int IconCellActions::iconRowAt(QObject *watched, const QPoint &pos) const {
-    const GridRows *rows = m_form.itemedit->rows();
-    if (!rows)
-        return -1;
+    const GridRows *rows = &m_workflow.rows();
     int row = -1;
-    if (watched == m_form.itemedit->cellEditor()) {
+    if (watched == m_grid.cellEditor()) {
         if (rows->currentColumn() == GridRows::ValueColumn)
             row = rows->currentRow();
     } else {
-        const QModelIndex index = m_form.itemedit->indexAt(pos);
+        const QModelIndex index = m_grid.indexAt(pos);
         if (index.isValid() && index.column() == GridRows::ValueColumn)
             row = index.row();
     }
@@ -95,7 +94,7 @@ bool IconCellActions::eventFilter(QObject *watched, QEvent *event) {
         const auto *help = static_cast<QHelpEvent *>(event);
         const int row = iconRowAt(watched, help->pos());
         if (row >= 0) {
-            QToolTip::showText(help->globalPos(), toolTipFor(m_form.itemedit->rows()->value(row)),
+            QToolTip::showText(help->globalPos(), toolTipFor(m_workflow.rows().value(row)),
                                static_cast<QWidget *>(watched));
             return true;
         }
@@ -104,7 +103,7 @@ bool IconCellActions::eventFilter(QObject *watched, QEvent *event) {
         const int row = iconRowAt(watched, context->pos());
         if (row >= 0) {
             // In the cell editor, after its own entries (undo, copy, paste, ...).
-            CellEditor *editor = m_form.itemedit->cellEditor();
+            CellEditor *editor = m_grid.cellEditor();
             showMenu(row, context->globalPos(),
                      watched == editor ? editor->createStandardContextMenu() : nullptr);
             return true;
@@ -119,20 +118,20 @@ QMenu *IconCellActions::showMenu(int row, const QPoint &globalPos, QMenu *base) 
         return nullptr;
     }
     // The actions name the line they were offered for; a line changed meanwhile is left alone.
-    const QByteArray line = m_form.itemedit->rows()->lines().at(row);
+    const QByteArray line = m_workflow.rows().lines().at(row);
     auto stillThere = [this, row, line] {
-        const GridRows *rows = m_form.itemedit->rows();
-        return rows && row < rows->lineCount() && rows->lines().at(row) == line;
+        const GridRows &rows = m_workflow.rows();
+        return row < rows.lineCount() && rows.lines().at(row) == line;
     };
     QMenu *menu = base ? base : new QMenu;
-    menu->setParent(m_form.itemedit, Qt::Popup);
+    menu->setParent(&m_grid, Qt::Popup);
     if (base)
         menu->addSeparator();
     menu->setObjectName(QStringLiteral("IconMenu1"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction *save = menu->addAction(QStringLiteral("Save icon as PNG…"));
     save->setObjectName(QStringLiteral("SaveIcon1"));
-    save->setEnabled(pngOf(m_form.itemedit->rows()->value(row)).has_value());
+    save->setEnabled(pngOf(m_workflow.rows().value(row)).has_value());
     QAction *replace = menu->addAction(QStringLiteral("Replace icon…"));
     replace->setObjectName(QStringLiteral("ReplaceIcon1"));
     connect(save, &QAction::triggered, this, [this, row, stillThere] {
@@ -150,7 +149,7 @@ QMenu *IconCellActions::showMenu(int row, const QPoint &globalPos, QMenu *base) 
 void IconCellActions::saveIcon(int row) {
     if (!isIconRow(row))
         return;
-    const std::optional<QByteArray> png = pngOf(m_form.itemedit->rows()->value(row));
+    const std::optional<QByteArray> png = pngOf(m_workflow.rows().value(row));
     if (!png)
         return;
     const std::optional<QString> path =
@@ -173,10 +172,7 @@ void IconCellActions::replaceIcon(int row) {
     if (!png)
         return;
     try {
-        const QByteArray value = ImportIcon(*png);
-        GridRows *rows = m_form.itemedit->rows();
-        // Base64 is plain ASCII: the typed-change path stores it as it is.
-        rows->setData(rows->index(row, GridRows::ValueColumn), QString::fromLatin1(value));
+        m_workflow.replaceIcon(row, *png);
     } catch (const AppError &error) {
         showError(error.text());
     }
@@ -184,7 +180,7 @@ void IconCellActions::replaceIcon(int row) {
 
 std::optional<QString> IconCellActions::runSaveDialog() {
     if (!m_saveDialog) {
-        m_saveDialog = new QFileDialog(&m_form);
+        m_saveDialog = new QFileDialog(m_grid.window());
         m_saveDialog->setObjectName(QStringLiteral("SaveIconDialog1"));
         m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
         m_saveDialog->setNameFilter(QStringLiteral("PNG Files (*.png)"));
@@ -199,5 +195,5 @@ void IconCellActions::showError(const QString &text) {
     if (m_seams.showError)
         m_seams.showError(MessageBoxes::errorText(text));
     else
-        MessageBoxes::showError(&m_form, text);
+        MessageBoxes::showError(m_grid.window(), text);
 }

@@ -7,17 +7,18 @@
 #include <functional>
 #include <optional>
 
+class EditingWorkflow;
+class KeyValueGrid;
 class Prompter;
 class QFileDialog;
 class QMenu;
 class QPoint;
-class TForm1;
 
 // The ICON cells of the grid as pictures: the tooltip of an ICON value shows the picture with its
 // width x height and its size in bytes, or says that the value is not Base64 of a PNG; its
 // context menu offers "Save icon as PNG…" (the decoded bytes, unchanged) and "Replace icon…"
-// (the PNG choice of Add key "<BASE64-ICON>"). Watches the grid's viewport and cell editor from
-// outside.
+// (the PNG choice of Add key "<BASE64-ICON>", then the workflow's replaceIcon). Watches the
+// grid's viewport and cell editor from outside.
 class IconCellActions : public QObject {
     Q_OBJECT
 
@@ -28,8 +29,10 @@ public:
         std::function<void(const QString &text)> showError;
     };
 
-    // prompter answers "Replace icon…"'s PNG choice.
-    IconCellActions(TForm1 &form, Prompter &prompter, Seams seams = {});
+    // grid shows workflow's rows; prompter answers "Replace icon…"'s PNG choice. Each must
+    // outlive this object.
+    IconCellActions(KeyValueGrid &grid, EditingWorkflow &workflow, Prompter &prompter,
+                    Seams seams = {}, QObject *parent = nullptr);
 
     // The tooltip for an ICON line's value.
     static QString toolTipFor(const QByteArray &value);
@@ -50,7 +53,8 @@ private:
     std::optional<QString> runSaveDialog();
     void showError(const QString &text);
 
-    TForm1 &m_form;
+    KeyValueGrid &m_grid;
+    EditingWorkflow &m_workflow;
     Prompter &m_prompter;
     Seams m_seams;
     QFileDialog *m_saveDialog = nullptr;

@@ -1,10 +1,13 @@
 #include "unit1.h"
 
 #include "apperror.h"
-#include "catalogueviews.h"
-#include "installcompareview.h"
+#include "compareview.h"
+#include "findbar.h"
+#include "iconcellactions.h"
 #include "keyvaluegrid.h"
 #include "messageboxes.h"
+#include "problemsmodel.h"
+#include "problemspanel.h"
 #include "programinfo.h"
 #include "validateallprogress.h"
 #include "valuesources.h"
@@ -12,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFrame>
@@ -111,16 +115,14 @@ TForm1::TForm1(const Seams &seams, QWidget *parent)
     , m_clock(seams.clock ? *seams.clock : Clock::system()) {
     Q_INIT_RESOURCE(pictures); // the pictures live in a static library
     setObjectName(QStringLiteral("Form1"));
-    m_workflow = new EditingWorkflow(m_seams.prompter ? *m_seams.prompter : *this, m_clock, this);
+    m_workflow = new EditingWorkflow(prompter(), m_clock, this);
 
     setWindowTitle(ProgramInfo::caption());
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     createControls();
     createMenu();
+    createViews();
     connectHandlers();
-    // The views over the whole catalogue, in the Catalogue menu.
-    installCompareView(*this);
-    installCatalogueViews(*this);
 
     // Size of the area below the menu bar, and the opening position, kept on the screen.
     resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
@@ -143,129 +145,202 @@ TForm1::~TForm1() {
 
 void TForm1::createControls() {
     // debug along the bottom under Splitter2; Panel2, Splitter1 and Panel1 above, left to right.
-    Splitter2 = new QSplitter(Qt::Vertical, this);
-    Splitter2->setObjectName(QStringLiteral("Splitter2"));
-    Splitter2->setHandleWidth(3);
-    Splitter2->setOpaqueResize(true);
-    Splitter2->setChildrenCollapsible(false);
-    setCentralWidget(Splitter2);
+    m_Splitter2 = new QSplitter(Qt::Vertical, this);
+    m_Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    m_Splitter2->setHandleWidth(3);
+    m_Splitter2->setOpaqueResize(true);
+    m_Splitter2->setChildrenCollapsible(false);
+    setCentralWidget(m_Splitter2);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, Splitter2);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setHandleWidth(3);
-    Splitter1->setOpaqueResize(true);
-    Splitter1->setChildrenCollapsible(false);
+    m_Splitter1 = new QSplitter(Qt::Horizontal, m_Splitter2);
+    m_Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    m_Splitter1->setHandleWidth(3);
+    m_Splitter1->setOpaqueResize(true);
+    m_Splitter1->setChildrenCollapsible(false);
 
     // Left: the toolbar that wraps, above the item list.
-    Panel2 = panel(Splitter1, QStringLiteral("Panel2"));
-    ToolBar1 = new QWidget(Panel2);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    QFont eastEuropean = ToolBar1->font();
+    m_Panel2 = panel(m_Splitter1, QStringLiteral("Panel2"));
+    m_ToolBar1 = new QWidget(m_Panel2);
+    m_ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    QFont eastEuropean = m_ToolBar1->font();
     eastEuropean.setFamily(QStringLiteral("MS Sans Serif"));
     eastEuropean.setPointSize(8);
-    ToolBar1->setFont(eastEuropean);
-    auto *flow = new FlowLayout(ToolBar1);
-    ToolButton6 = toolButton(ToolBar1, QStringLiteral("ToolButton6"), QStringLiteral("New"),
-                             QStringLiteral("new"));
-    ToolButton7 = toolButton(ToolBar1, QStringLiteral("ToolButton7"), QStringLiteral("Delete"),
-                             QStringLiteral("delete"));
-    ToolButton4 = separator(ToolBar1, QStringLiteral("ToolButton4"));
-    ToolButton8 = toolButton(ToolBar1, QStringLiteral("ToolButton8"),
-                             QStringLiteral("Valitate all"), QStringLiteral("validate"));
-    for (QWidget *w : {static_cast<QWidget *>(ToolButton6), static_cast<QWidget *>(ToolButton7),
-                       static_cast<QWidget *>(ToolButton4), static_cast<QWidget *>(ToolButton8)})
+    m_ToolBar1->setFont(eastEuropean);
+    auto *flow = new FlowLayout(m_ToolBar1);
+    m_ToolButton6 = toolButton(m_ToolBar1, QStringLiteral("ToolButton6"), QStringLiteral("New"),
+                               QStringLiteral("new"));
+    m_ToolButton7 = toolButton(m_ToolBar1, QStringLiteral("ToolButton7"), QStringLiteral("Delete"),
+                               QStringLiteral("delete"));
+    m_ToolButton4 = separator(m_ToolBar1, QStringLiteral("ToolButton4"));
+    m_ToolButton8 = toolButton(m_ToolBar1, QStringLiteral("ToolButton8"),
+                               QStringLiteral("Valitate all"), QStringLiteral("validate"));
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_ToolButton6), static_cast<QWidget *>(m_ToolButton7),
+          static_cast<QWidget *>(m_ToolButton4), static_cast<QWidget *>(m_ToolButton8)})
         flow->addWidget(w);
     QSizePolicy wrapping(QSizePolicy::Preferred, QSizePolicy::Preferred);
     wrapping.setHeightForWidth(true);
-    ToolBar1->setSizePolicy(wrapping);
-    ToolBar1->setMinimumWidth(1);
+    m_ToolBar1->setSizePolicy(wrapping);
+    m_ToolBar1->setMinimumWidth(1);
 
-    list = new ItemListView(Panel2);
-    list->setObjectName(QStringLiteral("list"));
-    list->setFrameShape(QFrame::NoFrame);
-    list->setFocusPolicy(Qt::ClickFocus); // not a tab stop
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setUniformItemSizes(true);
-    list->setModel(&m_workflow->itemListModel());
-    Panel2->layout()->addWidget(ToolBar1);
-    Panel2->layout()->addWidget(list);
+    m_list = new ItemListView(m_Panel2);
+    m_list->setObjectName(QStringLiteral("list"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setFocusPolicy(Qt::ClickFocus); // not a tab stop
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setUniformItemSizes(true);
+    m_list->setModel(&m_workflow->itemListModel());
+    m_Panel2->layout()->addWidget(m_ToolBar1);
+    m_Panel2->layout()->addWidget(m_list);
 
     // Right: the item toolbar above the grid.
-    Panel1 = panel(Splitter1, QStringLiteral("Panel1"));
-    ToolBar2 = new QToolBar(Panel1);
-    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    ToolBar2->setMovable(false);
-    ToolBar2->setFloatable(false);
-    ToolBar2->setIconSize(QSize(16, 16));
-    ToolBar2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button4 = toolButton(ToolBar2, QStringLiteral("button4"), QStringLiteral("Save item"),
-                         QStringLiteral("saveitem"));
-    ToolButton2 = separator(ToolBar2, QStringLiteral("ToolButton2"));
-    button5 = toolButton(ToolBar2, QStringLiteral("button5"), QStringLiteral("Validate"),
-                         QStringLiteral("validate"));
-    Panel3 = new QFrame(ToolBar2);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setFixedWidth(43);
-    ComboBox1 = new KeyChooser(ToolBar2);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems(knownKeys());
-    ComboBox1->setCurrentIndex(-1);
-    ComboBox1->setMaxVisibleItems(8);
-    ComboBox1->setFixedWidth(145);
-    ComboBox1->setFocusPolicy(Qt::ClickFocus); // not a tab stop
-    button1 = toolButton(ToolBar2, QStringLiteral("button1"), QStringLiteral("Add key"),
-                         QStringLiteral("addkey"));
-    for (QToolButton *b : {button4, button5, button1})
+    m_Panel1 = panel(m_Splitter1, QStringLiteral("Panel1"));
+    m_ToolBar2 = new QToolBar(m_Panel1);
+    m_ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    m_ToolBar2->setMovable(false);
+    m_ToolBar2->setFloatable(false);
+    m_ToolBar2->setIconSize(QSize(16, 16));
+    m_ToolBar2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_button4 = toolButton(m_ToolBar2, QStringLiteral("button4"), QStringLiteral("Save item"),
+                           QStringLiteral("saveitem"));
+    m_ToolButton2 = separator(m_ToolBar2, QStringLiteral("ToolButton2"));
+    m_button5 = toolButton(m_ToolBar2, QStringLiteral("button5"), QStringLiteral("Validate"),
+                           QStringLiteral("validate"));
+    m_Panel3 = new QFrame(m_ToolBar2);
+    m_Panel3->setObjectName(QStringLiteral("Panel3"));
+    m_Panel3->setFixedWidth(43);
+    m_ComboBox1 = new KeyChooser(m_ToolBar2);
+    m_ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    m_ComboBox1->addItems(knownKeys());
+    m_ComboBox1->setCurrentIndex(-1);
+    m_ComboBox1->setMaxVisibleItems(8);
+    m_ComboBox1->setFixedWidth(145);
+    m_ComboBox1->setFocusPolicy(Qt::ClickFocus); // not a tab stop
+    m_button1 = toolButton(m_ToolBar2, QStringLiteral("button1"), QStringLiteral("Add key"),
+                           QStringLiteral("addkey"));
+    for (QToolButton *b : {m_button4, m_button5, m_button1})
         b->setMinimumWidth(74); // wider when the caption needs it
-    ToolBar2->addWidget(button4);
-    ToolBar2->addWidget(ToolButton2);
-    ToolBar2->addWidget(button5);
-    ToolBar2->addWidget(Panel3);
-    ToolBar2->addWidget(ComboBox1);
-    ToolBar2->addWidget(button1);
+    m_ToolBar2->addWidget(m_button4);
+    m_ToolBar2->addWidget(m_ToolButton2);
+    m_ToolBar2->addWidget(m_button5);
+    m_ToolBar2->addWidget(m_Panel3);
+    m_ToolBar2->addWidget(m_ComboBox1);
+    m_ToolBar2->addWidget(m_button1);
 
-    itemedit = new KeyValueGrid(Panel1);
-    itemedit->setObjectName(QStringLiteral("itemedit"));
-    itemedit->setRows(&m_workflow->rows());
-    itemedit->setErrorHandler([this](const QString &text) { showError(text); });
-    Panel1->layout()->addWidget(ToolBar2);
-    Panel1->layout()->addWidget(itemedit);
+    m_itemedit = new KeyValueGrid(m_Panel1);
+    m_itemedit->setObjectName(QStringLiteral("itemedit"));
+    m_itemedit->setRows(&m_workflow->rows());
+    m_itemedit->setErrorHandler([this](const QString &text) { showError(text); });
+    m_Panel1->layout()->addWidget(m_ToolBar2);
+    m_Panel1->layout()->addWidget(m_itemedit);
 
-    Splitter1->addWidget(Panel2);
-    Splitter1->addWidget(Panel1);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({241, kClientSize.width() - 241 - 3});
+    m_Splitter1->addWidget(m_Panel2);
+    m_Splitter1->addWidget(m_Panel1);
+    m_Splitter1->setStretchFactor(0, 0);
+    m_Splitter1->setStretchFactor(1, 1);
+    m_Splitter1->setSizes({241, kClientSize.width() - 241 - 3});
 
-    debug = new QListView(Splitter2);
-    debug->setObjectName(QStringLiteral("debug"));
-    debug->setFocusPolicy(Qt::ClickFocus); // not a tab stop
-    debug->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    debug->setSelectionMode(QAbstractItemView::SingleSelection);
-    debug->setUniformItemSizes(true);
-    debug->setModel(&m_workflow->messageLogModel());
+    m_debug = new QListView(m_Splitter2);
+    m_debug->setObjectName(QStringLiteral("debug"));
+    m_debug->setFocusPolicy(Qt::ClickFocus); // not a tab stop
+    m_debug->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_debug->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_debug->setUniformItemSizes(true);
+    m_debug->setModel(&m_workflow->messageLogModel());
 
-    Splitter2->addWidget(Splitter1);
-    Splitter2->addWidget(debug);
-    Splitter2->setStretchFactor(0, 1);
-    Splitter2->setStretchFactor(1, 0);
-    Splitter2->setSizes({kClientSize.height() - 129 - 3, 129});
+    m_Splitter2->addWidget(m_Splitter1);
+    m_Splitter2->addWidget(m_debug);
+    m_Splitter2->setStretchFactor(0, 1);
+    m_Splitter2->setStretchFactor(1, 0);
+    m_Splitter2->setSizes({kClientSize.height() - 129 - 3, 129});
 }
 
 void TForm1::createMenu() {
     // No shortcuts and no access letters.
-    File1 = menuBar()->addMenu(QStringLiteral("File"));
-    File1->setObjectName(QStringLiteral("File1"));
-    New1 = File1->addAction(QStringLiteral("New"));
-    New1->setObjectName(QStringLiteral("New1"));
-    Load1 = File1->addAction(QStringLiteral("Load"));
-    Load1->setObjectName(QStringLiteral("Load1"));
-    Save1 = File1->addAction(QStringLiteral("Save"));
-    Save1->setObjectName(QStringLiteral("Save1"));
-    N1 = File1->addSeparator();
-    N1->setObjectName(QStringLiteral("N1"));
-    Quit1 = File1->addAction(QStringLiteral("Quit"));
-    Quit1->setObjectName(QStringLiteral("Quit1"));
+    m_File1 = menuBar()->addMenu(QStringLiteral("File"));
+    m_File1->setObjectName(QStringLiteral("File1"));
+    m_New1 = m_File1->addAction(QStringLiteral("New"));
+    m_New1->setObjectName(QStringLiteral("New1"));
+    m_Load1 = m_File1->addAction(QStringLiteral("Load"));
+    m_Load1->setObjectName(QStringLiteral("Load1"));
+    m_Save1 = m_File1->addAction(QStringLiteral("Save"));
+    m_Save1->setObjectName(QStringLiteral("Save1"));
+    m_N1 = m_File1->addSeparator();
+    m_N1->setObjectName(QStringLiteral("N1"));
+    m_Quit1 = m_File1->addAction(QStringLiteral("Quit"));
+    m_Quit1->setObjectName(QStringLiteral("Quit1"));
+}
+
+void TForm1::createViews() {
+    // The Catalogue menu beside File: compare, problems, find, then the exports.
+    m_catalogueMenu = menuBar()->addMenu(QStringLiteral("Catalogue"));
+    m_catalogueMenu->setObjectName(QStringLiteral("Catalogue1"));
+
+    m_compareAction = m_catalogueMenu->addAction(QStringLiteral("Compare with file on disk"));
+    m_compareAction->setObjectName(QStringLiteral("CompareWithFile1"));
+    m_compareView = new CompareView(*m_workflow, this);
+    m_compareView->setWindowFlag(Qt::Window);
+    m_compareView->hide();
+
+    m_problemsModel = new ProblemsModel(m_workflow->items(), QLocale(), this);
+    m_problemsModel->follow(*m_workflow);
+    m_problemsPanel = new ProblemsPanel(*m_problemsModel, this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_problemsPanel);
+    m_problemsPanel->hide();
+    QAction *problems = m_problemsPanel->toggleViewAction();
+    problems->setText(QStringLiteral("Problems"));
+    problems->setObjectName(QStringLiteral("Problems1"));
+    m_catalogueMenu->addAction(problems);
+
+    // The find bar sits above the item list.
+    m_findBar = new FindBar(
+        m_workflow->items(), [this] { return m_workflow->listSelection(); }, m_Panel2);
+    m_findBar->hide();
+    if (auto *layout = qobject_cast<QBoxLayout *>(m_Panel2->layout()))
+        layout->insertWidget(layout->indexOf(m_list), m_findBar);
+    m_findAction = m_catalogueMenu->addAction(QStringLiteral("Find..."));
+    m_findAction->setObjectName(QStringLiteral("Find1"));
+    m_findAction->setShortcut(QKeySequence::Find);
+    m_findAction->setShortcutContext(Qt::WindowShortcut);
+
+    m_iconCellActions = new IconCellActions(*m_itemedit, *m_workflow, prompter(),
+                                            {m_seams.choosePngTarget, m_seams.showError}, this);
+    m_desktopIntegration =
+        new DesktopIntegration(*this, *m_itemedit, *m_workflow, *m_catalogueMenu,
+                               {m_seams.chooseExportFile, m_seams.showError}, this);
+}
+
+QAction *TForm1::problemsAction() const {
+    return m_problemsPanel->toggleViewAction();
+}
+
+void TForm1::loadFile(const QString &path) {
+    guard([this, &path] { m_workflow->load(path); });
+}
+
+void TForm1::importIcons(const QStringList &paths) {
+    for (const QString &png : paths)
+        guard([this, &png] { m_workflow->addIcon(png); });
+}
+
+void TForm1::goToItem(qsizetype item, int row) {
+    guard([this, item, row] { m_workflow->goToItem(item, row); });
+    if (item >= 0 && item < m_workflow->items().count())
+        m_list->scrollTo(m_list->model()->index(int(item), 0));
+}
+
+void TForm1::compareWithFile() {
+    QString path = m_workflow->saveFileName();
+    if (path.isEmpty()) {
+        const std::optional<QString> chosen = m_workflow->chooseComparisonFile();
+        if (!chosen)
+            return;
+        path = *chosen;
+    }
+    m_compareView->compareWith(path);
+    m_compareView->show();
+    m_compareView->raise();
+    m_compareView->activateWindow();
 }
 
 QFileDialog *TForm1::OpenDialog1() {
@@ -295,46 +370,73 @@ QFileDialog *TForm1::openpng() {
 }
 
 void TForm1::connectHandlers() {
-    connect(New1, &QAction::triggered, this, [this] { guard([this] { New1Click(); }); });
-    connect(Load1, &QAction::triggered, this, [this] { guard([this] { Load1Click(); }); });
-    connect(Save1, &QAction::triggered, this, [this] { guard([this] { Save1Click(); }); });
-    connect(Quit1, &QAction::triggered, this, [this] { guard([this] { Quit1Click(); }); });
-    connect(ToolButton6, &QToolButton::clicked, this,
+    connect(m_New1, &QAction::triggered, this, [this] { guard([this] { New1Click(); }); });
+    connect(m_Load1, &QAction::triggered, this, [this] { guard([this] { Load1Click(); }); });
+    connect(m_Save1, &QAction::triggered, this, [this] { guard([this] { Save1Click(); }); });
+    connect(m_Quit1, &QAction::triggered, this, [this] { guard([this] { Quit1Click(); }); });
+    connect(m_ToolButton6, &QToolButton::clicked, this,
             [this] { guard([this] { Button2Click(); }); });
-    connect(ToolButton7, &QToolButton::clicked, this,
+    connect(m_ToolButton7, &QToolButton::clicked, this,
             [this] { guard([this] { Button3Click(); }); });
-    connect(ToolButton8, &QToolButton::clicked, this,
+    connect(m_ToolButton8, &QToolButton::clicked, this,
             [this] { guard([this] { Button6Click(); }); });
-    connect(button4, &QToolButton::clicked, this, [this] { guard([this] { Button4Click(); }); });
-    connect(button5, &QToolButton::clicked, this, [this] { guard([this] { Button5Click(); }); });
-    connect(button1, &QToolButton::clicked, this, [this] { guard([this] { Button1Click(); }); });
+    connect(m_button4, &QToolButton::clicked, this, [this] { guard([this] { Button4Click(); }); });
+    connect(m_button5, &QToolButton::clicked, this, [this] { guard([this] { Button5Click(); }); });
+    connect(m_button1, &QToolButton::clicked, this, [this] { guard([this] { Button1Click(); }); });
 
     // A selection the user makes in the list; the window's own changes are not reported.
-    connect(list, &ItemListView::rowPicked, this,
+    connect(m_list, &ItemListView::rowPicked, this,
             [this](int row) { guard([this, row] { listClick(row); }); });
     // Typing in the key chooser, also while its list is open, and in the grid.
-    connect(ComboBox1, &KeyChooser::characterTyped, this,
+    connect(m_ComboBox1, &KeyChooser::characterTyped, this,
             [this](QChar key) { guard([this, key] { ComboBox1KeyPress(key); }); });
-    connect(itemedit, &KeyValueGrid::characterTyped, this,
+    connect(m_itemedit, &KeyValueGrid::characterTyped, this,
             [this](QChar key) { guard([this, key] { itemeditKeyPress(key); }); });
-    connect(itemedit, &KeyValueGrid::keyReleased, this,
+    connect(m_itemedit, &KeyValueGrid::keyReleased, this,
             [this](int key, Qt::KeyboardModifiers modifiers) {
                 guard([this, key, modifiers] { itemeditKeyUp(key, modifiers); });
             });
     // The rows' report before each change is taken by the workflow itself: it clears ItemSaved.
-    connect(itemedit, &KeyValueGrid::OnValidate, this,
+    connect(m_itemedit, &KeyValueGrid::OnValidate, this,
             [this](int column, int row, const QByteArray &key, const QByteArray &value) {
                 guard([&] { itemeditValidate(column, row, key, value); });
             });
     connect(
-        itemedit, &KeyValueGrid::OnGetPickList, this,
+        m_itemedit, &KeyValueGrid::OnGetPickList, this,
         [this](const QByteArray &key, QList<QByteArray> &values) {
             guard([&] { itemeditGetPickList(key, values); });
         },
         Qt::DirectConnection);
 
-    button4->setEnabled(m_workflow->saveItemEnabled());
-    connect(m_workflow, &EditingWorkflow::saveItemEnabledChanged, button4,
+    // The views over the whole catalogue. Going to an item from any of them is a selection in
+    // the list, with its unsaved-changes question.
+    connect(m_compareAction, &QAction::triggered, this,
+            [this] { guard([this] { compareWithFile(); }); });
+    connect(m_compareView, &CompareView::itemActivated, this,
+            [this](qsizetype index) { goToItem(index, -1); });
+    connect(m_problemsPanel, &ProblemsPanel::problemActivated, this,
+            [this](qsizetype item, int row) { goToItem(item, row); });
+    connect(m_findAction, &QAction::triggered, m_findBar, &FindBar::open);
+    connect(m_findBar, &FindBar::goTo, this,
+            [this](qsizetype item, int row) { goToItem(item, row); });
+    // The matches follow the catalogue, the position the selection.
+    QAbstractItemModel *items = &m_workflow->itemListModel();
+    connect(items, &QAbstractItemModel::modelReset, m_findBar, &FindBar::invalidate);
+    connect(items, &QAbstractItemModel::rowsInserted, m_findBar, &FindBar::invalidate);
+    connect(items, &QAbstractItemModel::rowsRemoved, m_findBar, &FindBar::invalidate);
+    connect(items, &QAbstractItemModel::dataChanged, m_findBar, &FindBar::invalidate);
+    connect(m_workflow, &EditingWorkflow::itemSavedChanged, m_findBar, [this](bool saved) {
+        if (saved)
+            m_findBar->invalidate();
+    });
+    connect(m_workflow, &EditingWorkflow::listSelectionChanged, m_findBar,
+            &FindBar::updatePosition);
+    // What the desktop hands the window.
+    connect(m_desktopIntegration, &DesktopIntegration::fileDropped, this, &TForm1::loadFile);
+    connect(m_desktopIntegration, &DesktopIntegration::iconsDropped, this, &TForm1::importIcons);
+
+    m_button4->setEnabled(m_workflow->saveItemEnabled());
+    connect(m_workflow, &EditingWorkflow::saveItemEnabledChanged, m_button4,
             &QToolButton::setEnabled);
     connect(m_workflow, &EditingWorkflow::listSelectionChanged, this,
             [this] { showListSelection(); });
@@ -366,7 +468,7 @@ void TForm1::showError(const QString &text) {
 }
 
 void TForm1::showListSelection() {
-    list->setShownRow(int(m_workflow->listSelection()));
+    m_list->setShownRow(int(m_workflow->listSelection()));
 }
 
 Prompter::Answer TForm1::ask(const QString &question) {
@@ -397,7 +499,7 @@ void TForm1::showEvent(QShowEvent *event) {
     if (!m_shownOnce) {
         // The grid has the focus from the start, on the value cell of the first row.
         m_shownOnce = true;
-        itemedit->setFocus(Qt::OtherFocusReason);
+        m_itemedit->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -420,8 +522,7 @@ void TForm1::FormDestroy() {
 bool TForm1::FormCloseQuery() {
     Answer answer = Answer::No;
     guard([this, &answer] {
-        Prompter &prompter = m_seams.prompter ? *m_seams.prompter : *this;
-        answer = prompter.ask(QStringLiteral("Quit? Unsaved data will be LOST!"));
+        answer = prompter().ask(QStringLiteral("Quit? Unsaved data will be LOST!"));
     });
     return answer == Answer::Yes;
 }
@@ -430,10 +531,12 @@ void TForm1::New1Click() {
     m_workflow->fileNew();
 }
 void TForm1::Load1Click() {
-    m_workflow->load();
+    if (const std::optional<QString> path = prompter().chooseOpenFile(m_workflow->openFileName()))
+        m_workflow->load(*path);
 }
 void TForm1::Save1Click() {
-    m_workflow->save();
+    if (const std::optional<QString> path = prompter().chooseSaveFile(m_workflow->saveFileName()))
+        m_workflow->save(*path);
 }
 void TForm1::Quit1Click() {
     close();
@@ -464,7 +567,7 @@ void TForm1::Button5Click() {
 
 void TForm1::Button1Click() {
     // The chooser's entry as bytes; the known keys are plain ASCII.
-    m_workflow->addKey(ComboBox1->currentText().toLatin1());
+    m_workflow->addKey(m_ComboBox1->currentText().toLatin1());
 }
 
 void TForm1::ComboBox1KeyPress(QChar key) {
@@ -474,8 +577,8 @@ void TForm1::ComboBox1KeyPress(QChar key) {
 
 void TForm1::itemeditKeyPress(QChar key) {
     if (key.unicode() == 1) { // Ctrl+A
-        ComboBox1->setFocus(Qt::ShortcutFocusReason);
-        ComboBox1->showPopup();
+        m_ComboBox1->setFocus(Qt::ShortcutFocusReason);
+        m_ComboBox1->showPopup();
     }
 }
 

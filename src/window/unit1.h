@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktopintegration.h"
 #include "editingworkflow.h"
 #include "itemlistview.h"
 #include "keychooser.h"
@@ -10,7 +11,12 @@
 
 #include <functional>
 
+class CompareView;
+class FindBar;
+class IconCellActions;
 class KeyValueGrid;
+class ProblemsModel;
+class ProblemsPanel;
 class QAction;
 class QFileDialog;
 class QFrame;
@@ -21,9 +27,11 @@ class QToolBar;
 class QToolButton;
 
 // The program's window: the item list on the left, the grid of the item being edited on the
-// right, the message log along the bottom, two toolbars and the File menu. Its handlers pass each
-// user action on to the editing workflow, through one guard that shows any error in the error
-// box. Questions and file choices are its own dialogs unless a test supplies a Prompter.
+// right, the message log along the bottom, two toolbars, the File menu and the Catalogue menu
+// with the views over the whole catalogue (comparison, problems, find, exports). It makes and
+// owns every view and hands each what it uses. Its handlers pass each user action on to the
+// editing workflow, through one guard that shows any error in the error box. Questions and file
+// choices are its own dialogs unless a test supplies a Prompter.
 class TForm1 : public QMainWindow, public Prompter {
     Q_OBJECT
 
@@ -34,6 +42,12 @@ public:
         std::function<void(const QString &text)> showError;
         const Clock *clock = nullptr;
         QString languageFilePath; // empty: vandrel.lng beside the program
+        // The export's file choice; empty: a save dialog.
+        std::function<std::optional<QString>(DesktopIntegration::Format format,
+                                             const QString &startName)>
+            chooseExportFile;
+        // "Save icon as PNG…"'s file choice; empty: a save dialog.
+        std::function<std::optional<QString>()> choosePngTarget;
     };
 
     explicit TForm1(QWidget *parent = nullptr);
@@ -49,36 +63,48 @@ public:
     std::optional<QString> chooseSaveFile(const QString &startName) override;
     std::optional<QString> choosePng() override;
 
+    // Loads the catalogue at path as File > Load does with path chosen (a file named on the
+    // command line or dropped on the window); an error goes to the error box.
+    void loadFile(const QString &path);
+    // Adds an ICON row for each PNG file, as Add key "<BASE64-ICON>" does with it chosen; each
+    // file that cannot be read gets the error box.
+    void importIcons(const QStringList &paths);
+
     // The controls, by the names the program knows them by.
-    QMenu *File1 = nullptr;
-    QAction *New1 = nullptr;
-    QAction *Load1 = nullptr;
-    QAction *Save1 = nullptr;
-    QAction *N1 = nullptr; // separator
-    QAction *Quit1 = nullptr;
-    QSplitter *Splitter2 = nullptr;
-    QSplitter *Splitter1 = nullptr;
-    QFrame *Panel2 = nullptr;
-    QWidget *ToolBar1 = nullptr;
-    QToolButton *ToolButton6 = nullptr; // "New"
-    QToolButton *ToolButton7 = nullptr; // "Delete"
-    QFrame *ToolButton4 = nullptr;      // separator
-    QToolButton *ToolButton8 = nullptr; // "Valitate all"
-    ItemListView *list = nullptr;
-    QFrame *Panel1 = nullptr;
-    QToolBar *ToolBar2 = nullptr;
-    QToolButton *button4 = nullptr; // "Save item"
-    QFrame *ToolButton2 = nullptr;  // separator
-    QToolButton *button5 = nullptr; // "Validate"
-    QFrame *Panel3 = nullptr;
-    KeyChooser *ComboBox1 = nullptr;
-    QToolButton *button1 = nullptr; // "Add key"
-    KeyValueGrid *itemedit = nullptr;
-    QListView *debug = nullptr;
+    QMenu *File1() const { return m_File1; }
+    QAction *New1() const { return m_New1; }
+    QAction *Load1() const { return m_Load1; }
+    QAction *Save1() const { return m_Save1; }
+    QAction *Quit1() const { return m_Quit1; }
+    QSplitter *Splitter1() const { return m_Splitter1; }
+    QSplitter *Splitter2() const { return m_Splitter2; }
+    QWidget *ToolBar1() const { return m_ToolBar1; }
+    QToolButton *ToolButton6() const { return m_ToolButton6; }
+    QToolButton *ToolButton7() const { return m_ToolButton7; }
+    QToolButton *ToolButton8() const { return m_ToolButton8; }
+    ItemListView *list() const { return m_list; }
+    QToolBar *ToolBar2() const { return m_ToolBar2; }
+    QToolButton *button4() const { return m_button4; }
+    QToolButton *button5() const { return m_button5; }
+    KeyChooser *ComboBox1() const { return m_ComboBox1; }
+    QToolButton *button1() const { return m_button1; }
+    KeyValueGrid *itemedit() const { return m_itemedit; }
+    QListView *debug() const { return m_debug; }
     // The file dialogs, made on first use: a file dialog reads its folder as soon as it exists.
     QFileDialog *OpenDialog1();
     QFileDialog *SaveDialog1();
     QFileDialog *openpng();
+
+    // The views over the whole catalogue and their menu.
+    QMenu *catalogueMenu() const { return m_catalogueMenu; }
+    QAction *compareAction() const { return m_compareAction; }
+    CompareView *compareView() const { return m_compareView; }
+    ProblemsPanel *problemsPanel() const { return m_problemsPanel; }
+    QAction *problemsAction() const;
+    FindBar *findBar() const { return m_findBar; }
+    QAction *findAction() const { return m_findAction; }
+    IconCellActions *iconCellActions() const { return m_iconCellActions; }
+    DesktopIntegration *desktopIntegration() const { return m_desktopIntegration; }
 
     // The 13 entries of the key chooser, in order.
     static QStringList knownKeys();
@@ -90,7 +116,13 @@ protected:
 private:
     void createControls();
     void createMenu();
+    void createViews();
     void connectHandlers();
+    Prompter &prompter() { return m_seams.prompter ? *m_seams.prompter : *this; }
+    // Goes to item and the record's line row (-1: any) from a view over the catalogue.
+    void goToItem(qsizetype item, int row);
+    // Compares the catalogue with the file last loaded or saved, or one the user picks.
+    void compareWithFile();
 
     // Runs a handler; an error it raises is shown in the error box and the program goes on, and
     // the list shows the workflow's selection once the outermost handler is over.
@@ -126,6 +158,42 @@ private:
     LanguageFile m_languageFile;
     bool m_inCommand = false;
     bool m_shownOnce = false;
+    // The controls.
+    QMenu *m_File1 = nullptr;
+    QAction *m_New1 = nullptr;
+    QAction *m_Load1 = nullptr;
+    QAction *m_Save1 = nullptr;
+    QAction *m_N1 = nullptr; // separator
+    QAction *m_Quit1 = nullptr;
+    QSplitter *m_Splitter2 = nullptr;
+    QSplitter *m_Splitter1 = nullptr;
+    QFrame *m_Panel2 = nullptr;
+    QWidget *m_ToolBar1 = nullptr;
+    QToolButton *m_ToolButton6 = nullptr; // "New"
+    QToolButton *m_ToolButton7 = nullptr; // "Delete"
+    QFrame *m_ToolButton4 = nullptr;      // separator
+    QToolButton *m_ToolButton8 = nullptr; // "Valitate all"
+    ItemListView *m_list = nullptr;
+    QFrame *m_Panel1 = nullptr;
+    QToolBar *m_ToolBar2 = nullptr;
+    QToolButton *m_button4 = nullptr; // "Save item"
+    QFrame *m_ToolButton2 = nullptr;  // separator
+    QToolButton *m_button5 = nullptr; // "Validate"
+    QFrame *m_Panel3 = nullptr;
+    KeyChooser *m_ComboBox1 = nullptr;
+    QToolButton *m_button1 = nullptr; // "Add key"
+    KeyValueGrid *m_itemedit = nullptr;
+    QListView *m_debug = nullptr;
+    // The views over the whole catalogue.
+    QMenu *m_catalogueMenu = nullptr;
+    QAction *m_compareAction = nullptr;
+    CompareView *m_compareView = nullptr;
+    ProblemsModel *m_problemsModel = nullptr;
+    ProblemsPanel *m_problemsPanel = nullptr;
+    FindBar *m_findBar = nullptr;
+    QAction *m_findAction = nullptr;
+    IconCellActions *m_iconCellActions = nullptr;
+    DesktopIntegration *m_desktopIntegration = nullptr;
     QFileDialog *m_openDialog = nullptr;
     QFileDialog *m_saveDialog = nullptr;
     QFileDialog *m_pngDialog = nullptr;

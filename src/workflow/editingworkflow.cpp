@@ -4,7 +4,9 @@
 #include "cataloguesaver.h"
 #include "cataloguewriter.h"
 #include "codepage.h"
+#include "contenthash.h"
 #include "prompter.h"
+#include "savebackup.h"
 #include "validation.h"
 #include "valuesources.h"
 
@@ -192,7 +194,30 @@ void EditingWorkflow::addKey(QByteArrayView chosen) {
     const std::optional<QString> png = m_prompter.choosePng();
     if (!png)
         return;
-    m_rows.insertRow("ICON", ImportIcon(*png));
+    addIcon(*png);
+}
+
+void EditingWorkflow::addIcon(const QString &path) {
+    m_rows.insertRow("ICON", ImportIcon(path));
+}
+
+void EditingWorkflow::replaceIcon(int row, const QString &path) {
+    if (row < 0 || row >= m_rows.lineCount() || m_rows.key(row) != "ICON")
+        return;
+    const QByteArray value = ImportIcon(path);
+    // Base64 is plain ASCII: the typed-change path stores it as it is.
+    m_rows.setData(m_rows.index(row, GridRows::ValueColumn), QString::fromLatin1(value));
+}
+
+void EditingWorkflow::goToItem(qsizetype item, int row) {
+    if (item < 0 || item >= m_items.count())
+        return;
+    if (item != m_listSelection) {
+        setListSelection(item);
+        selectItem();
+    }
+    if (row >= 0 && m_lastItemIndex == item && m_listSelection == item && row < m_rows.lineCount())
+        m_rows.setCurrentCell(row, GridRows::ValueColumn);
 }
 
 void EditingWorkflow::appendEmptyRow() {
@@ -212,14 +237,24 @@ void EditingWorkflow::fileNew() {
     m_log.clear();
     setListSelection(-1);
     setLastItemIndex(-1);
-    m_partialRead.reset();
+    m_file.partialRead.reset();
 }
 
-void EditingWorkflow::load() {
-    const std::optional<QString> chosen = m_prompter.chooseOpenFile(m_openFileName);
+std::optional<ReadOutcome> EditingWorkflow::load() {
+    const std::optional<QString> chosen = m_prompter.chooseOpenFile(m_file.loadedPath);
     if (!chosen)
-        return;
-    m_openFileName = *chosen;
+        return std::nullopt;
+    return load(*chosen);
+}
+
+ReadOutcome EditingWorkflow::load(const QString &path) {
+    if (SaveBackup::find(path)) {
+        const QString question = QStringLiteral("A save of %1 was interrupted; restore the "
+                                                "previous content from the backup?")
+                                     .arg(path);
+        if (m_prompter.ask(question) == Prompter::Answer::Yes)
+            SaveBackup::restore(path);
+    }
     setListSelection(-1);
     setLastItemIndex(-1);
     m_rows.clear();
@@ -228,54 +263,64 @@ void EditingWorkflow::load() {
     ObservedListModel::BulkChange logChange(m_messageLogModel);
     m_log.clear();
     m_items.clear();
-    m_saveFileName = *chosen;
 
     // Taken before reading: a change made while the file is read shows at the next save.
-    const std::optional<FileStamp> stamp = FileStamp::of(*chosen);
-    m_partialRead.reset();
-    m_knownFiles.clear();
+    const std::optional<FileStamp> stamp = FileStamp::of(path);
+    m_file = CatalogueFile{path, path, std::nullopt, std::nullopt};
     if (stamp)
-        m_knownFiles.append({*chosen, *stamp});
-    m_readOutcome = ReadOutcome();
+        m_file.onDisk = CatalogueFile::OnDisk{path, *stamp};
+    ReadOutcome outcome;
     try {
-        readCatalogue(*chosen, m_items, m_log);
+        outcome = readCatalogue(path, m_items, m_log);
     } catch (...) {
         // What was not read must not be lost by a save onto the same file either.
         if (stamp)
-            m_partialRead = PartialRead{*stamp, 0, -1};
+            m_file.partialRead = PartialRead{*stamp, 0, -1, -1, 0};
         throw;
     }
-    if (stamp && m_readOutcome.stoppedEarly())
-        m_partialRead = PartialRead{*stamp, m_readOutcome.stopLine, m_readOutcome.bytesLeft};
+    if (stamp && outcome.stoppedEarly()) {
+        m_file.partialRead = PartialRead{*stamp, outcome.stopLine, outcome.bytesLeft,
+                                         outcome.bytesRead, outcome.contentHash};
+    }
+    return outcome;
 }
 
-void EditingWorkflow::save() {
-    const std::optional<QString> chosen = m_prompter.chooseSaveFile(m_saveFileName);
+std::optional<EditingWorkflow::SaveResult> EditingWorkflow::save() {
+    const std::optional<QString> chosen = m_prompter.chooseSaveFile(m_file.path);
     if (!chosen)
-        return;
-    m_saveFileName = *chosen;
+        return std::nullopt;
+    return save(*chosen);
+}
 
-    CatalogueSaver saver(*chosen);
+EditingWorkflow::SaveResult EditingWorkflow::save(const QString &path) {
+    m_file.path = path;
+
+    CatalogueSaver saver(path);
     // Pipes and devices are written as streams; what they held before is nothing to lose.
     const std::optional<FileStamp> before =
-        saver.method() == CatalogueSaver::Method::Stream ? std::nullopt : FileStamp::of(*chosen);
-    if (!confirmSaveOnto(*chosen, before))
-        return;
+        saver.method() == CatalogueSaver::Method::Stream ? std::nullopt : FileStamp::of(path);
+    if (!confirmSaveOnto(path, before))
+        return SaveResult::Declined;
     if (saver.save(m_items) == CatalogueSaver::Result::NeedsInPlace) {
         const Prompter::Answer answer = m_prompter.ask(
             QStringLiteral("The folder does not allow a safe save; overwrite the file in place?"));
         if (answer != Prompter::Answer::Yes)
-            return;
+            return SaveResult::Declined;
         saver.save(m_items, true);
     }
-    if (m_partialRead && before && before->sameFile(m_partialRead->file))
-        m_partialRead.reset();
-    if (saver.method() != CatalogueSaver::Method::Stream)
-        rememberOnDisk(*chosen);
+    if (before && isPartlyReadFile(path, *before))
+        m_file.partialRead.reset();
+    if (saver.method() != CatalogueSaver::Method::Stream) {
+        const std::optional<FileStamp> after = FileStamp::of(path);
+        m_file.onDisk.reset();
+        if (after)
+            m_file.onDisk = CatalogueFile::OnDisk{path, *after};
+    }
+    return SaveResult::Saved;
 }
 
-void EditingWorkflow::readCatalogue(const QString &path, ItemList &items, MessageLog &log) {
-    m_readOutcome = ReadCatalogue(path, items, log);
+ReadOutcome EditingWorkflow::readCatalogue(const QString &path, ItemList &items, MessageLog &log) {
+    return ReadCatalogue(path, items, log);
 }
 
 void EditingWorkflow::setItemSaved(bool saved) {
@@ -300,7 +345,7 @@ void EditingWorkflow::setSaveItemEnabled(bool enabled) {
 }
 
 std::optional<QString> EditingWorkflow::chooseComparisonFile() {
-    return m_prompter.chooseOpenFile(m_saveFileName);
+    return m_prompter.chooseOpenFile(m_file.path);
 }
 
 CatalogueComparison EditingWorkflow::compareWithFile(const QString &path,
@@ -313,54 +358,52 @@ CatalogueComparison EditingWorkflow::compareWithFile(const QString &path,
     return CatalogueComparison(onDisk, m_items);
 }
 
+bool EditingWorkflow::isPartlyReadFile(const QString &path, const FileStamp &before) const {
+    if (!m_file.partialRead)
+        return false;
+    const PartialRead &partial = *m_file.partialRead;
+    if (before.sameFile(partial.file))
+        return true;
+    // Put back under a new inode (a rename over it): the same size and the same bytes where the
+    // reader read them. A read that failed part-way knows no content.
+    if (partial.bytesRead < 0 || before.size != partial.file.size)
+        return false;
+    return ContentHash::ofFile(path, partial.bytesRead) == partial.contentHash;
+}
+
 bool EditingWorkflow::confirmSaveOnto(const QString &path, const std::optional<FileStamp> &before) {
     if (!before)
         return true; // a new file, or one that is not a regular file
-    if (m_partialRead && before->sameFile(m_partialRead->file)) {
+    if (isPartlyReadFile(path, *before)) {
+        const PartialRead &partial = *m_file.partialRead;
         const QString rest =
-            m_partialRead->line == 0
+            partial.line == 0
                 ? QStringLiteral("%1 was not read in full; saving replaces it and drops what was "
                                  "not read. Save anyway?")
                       .arg(path)
-            : m_partialRead->bytesLeft >= 0
+            : partial.bytesLeft >= 0
                 ? QStringLiteral("%1 was read only up to line %2; saving replaces it and drops "
                                  "the rest (%3 bytes). Save anyway?")
                       .arg(path)
-                      .arg(m_partialRead->line)
-                      .arg(m_partialRead->bytesLeft)
+                      .arg(partial.line)
+                      .arg(partial.bytesLeft)
                 : QStringLiteral("%1 was read only up to line %2; saving replaces it and drops "
                                  "the rest. Save anyway?")
                       .arg(path)
-                      .arg(m_partialRead->line);
+                      .arg(partial.line);
         if (m_prompter.ask(rest) != Prompter::Answer::Yes)
             return false;
     }
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    for (const KnownFile &known : std::as_const(m_knownFiles)) {
-        const bool same = known.stamp.sameFile(*before) ||
-                          QDir::cleanPath(QFileInfo(known.path).absoluteFilePath()) == absolute;
-        if (same && !(known.stamp == *before)) {
-            const QString question =
-                QStringLiteral("%1 has changed on disk since it was loaded or last saved; "
-                               "replace it?")
-                    .arg(path);
-            return m_prompter.ask(question) == Prompter::Answer::Yes;
-        }
-    }
-    return true;
-}
-
-void EditingWorkflow::rememberOnDisk(const QString &path) {
-    const std::optional<FileStamp> stamp = FileStamp::of(path);
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    m_knownFiles.removeIf([&](const KnownFile &known) {
-        return (stamp && known.stamp.sameFile(*stamp)) ||
-               QDir::cleanPath(QFileInfo(known.path).absoluteFilePath()) == absolute;
-    });
-    if (stamp)
-        m_knownFiles.append({path, *stamp});
-    // A handful of files is all one session saves to; the oldest go first.
-    constexpr qsizetype kKept = 16;
-    if (m_knownFiles.size() > kKept)
-        m_knownFiles.remove(0, m_knownFiles.size() - kKept);
+    if (!m_file.onDisk)
+        return true;
+    const CatalogueFile::OnDisk &known = *m_file.onDisk;
+    const bool same = known.stamp.sameFile(*before) ||
+                      QDir::cleanPath(QFileInfo(known.path).absoluteFilePath()) ==
+                          QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (!same || known.stamp == *before)
+        return true;
+    const QString question =
+        QStringLiteral("%1 has changed on disk since it was loaded or last saved; replace it?")
+            .arg(path);
+    return m_prompter.ask(question) == Prompter::Answer::Yes;
 }

@@ -50,9 +50,42 @@ public:
     qsizetype lastItemIndex() const { return m_lastItemIndex; }
     // Whether "Save item" is enabled; true at start.
     bool saveItemEnabled() const { return m_saveItemEnabled; }
+    // Where Load stopped before the end of its file: line 0 when reading failed part-way,
+    // bytesLeft -1 when unknown. The file is known by its identity and by its content (the bytes
+    // the reader took and their hash), so that the same bytes put back under a new inode still
+    // count as that file.
+    struct PartialRead {
+        FileStamp file;
+        qint64 line = 0;
+        qint64 bytesLeft = -1;
+        qint64 bytesRead = 0;
+        quint64 contentHash = 0;
+    };
+    // The file the catalogue came from or went to last, as this editor left it.
+    struct CatalogueFile {
+        QString loadedPath; // the file last chosen for Load (the open dialog starts there)
+        QString path;       // the file last chosen for Load or Save (the save dialog starts there)
+        // The file last loaded or saved to, by the name it was reached under and its stamp then;
+        // none when it was not on disk.
+        struct OnDisk {
+            QString path;
+            FileStamp stamp;
+        };
+        std::optional<OnDisk> onDisk;
+        // What the last Load left unread; gone after a save onto that file, File New or a Load.
+        std::optional<PartialRead> partialRead;
+    };
+    // What a save did.
+    enum class SaveResult {
+        Saved,
+        Declined, // a question was answered No or closed: nothing was written
+    };
+
+    const CatalogueFile &file() const { return m_file; }
     // The names the open and the save dialogs start with.
-    const QString &openFileName() const { return m_openFileName; }
-    const QString &saveFileName() const { return m_saveFileName; }
+    const QString &openFileName() const { return m_file.loadedPath; }
+    const QString &saveFileName() const { return m_file.path; }
+    const std::optional<PartialRead> &partialRead() const { return m_file.partialRead; }
 
     // Shows the entry at the list selection in the grid, after the unsaved-changes question.
     void selectItem();
@@ -73,17 +106,43 @@ public:
     // Adds a row with the key chooser's entry chosen (empty when none); "<BASE64-ICON>" adds an
     // ICON row from a PNG file the user chooses. Throws AppError when that file cannot be read.
     void addKey(QByteArrayView chosen);
+    // Adds an ICON row made from the PNG file at path, as Add key "<BASE64-ICON>" does. Throws
+    // AppError when the file cannot be read; the rows are then unchanged.
+    void addIcon(const QString &path);
+    // Gives the ICON line at row the PNG file at path; nothing for a row that is no ICON line.
+    // Throws AppError when the file cannot be read; the rows are then unchanged.
+    void replaceIcon(int row, const QString &path);
+    // Goes to entry item as a selection in the list does (Select item, with its question), then
+    // puts the current cell on the value of the record's line row (-1: leaves it) once the item
+    // is in the grid. An entry that is selected already is not selected again.
+    void goToItem(qsizetype item, int row);
     // Appends an empty line when the grid has lines (the Insert key).
     void appendEmptyRow();
     // The user left the key cell of row: its letters a-z become upper case.
     void keyCommitted(int row);
     // Empties the catalogue, the grid and the log.
     void fileNew();
-    // Replaces the catalogue by a file the user chooses. Throws AppError when reading fails; the
+    // File > Load: asks for the file, starting at the one last chosen, and loads it; nothing
+    // when the choice is cancelled.
+    std::optional<ReadOutcome> load();
+    // Replaces the catalogue by the file at path. When an interrupted save of the file left a
+    // backup, asks first whether to put the backup back. Throws AppError when reading fails; the
     // entries read before stay.
-    void load();
-    // Writes the catalogue to a file the user chooses. Throws AppError when writing fails.
-    void save();
+    ReadOutcome load(const QString &path);
+    // File > Save: asks for the file, starting at the one last loaded or saved, and saves there;
+    // nothing when the choice is cancelled.
+    std::optional<SaveResult> save();
+    // Writes the catalogue to path once the questions a save there needs are answered Yes.
+    // Throws AppError when writing fails.
+    SaveResult save(const QString &path);
+
+    // A catalogue file to compare with, chosen starting at the file last loaded or saved; nothing
+    // when cancelled.
+    std::optional<QString> chooseComparisonFile();
+    // How the catalogue differs from the catalogue file at path, which is read into a list of its
+    // own: no item, log line or editing state changes. outcome, when given, tells where that read
+    // stopped. Throws AppError when the file cannot be read.
+    CatalogueComparison compareWithFile(const QString &path, ReadOutcome *outcome = nullptr) const;
 
 Q_SIGNALS:
     void listSelectionChanged(qsizetype index);
@@ -93,7 +152,7 @@ Q_SIGNALS:
 
 protected:
     // Load's reading of the chosen file (ReadCatalogue).
-    virtual void readCatalogue(const QString &path, ItemList &items, MessageLog &log);
+    virtual ReadOutcome readCatalogue(const QString &path, ItemList &items, MessageLog &log);
 
 private:
     // The unsaved-changes question; its Save item stores to the entry storeTo (-1: a new entry).
@@ -102,6 +161,12 @@ private:
     void setItemSaved(bool saved);
     void setLastItemIndex(qsizetype index);
     void setSaveItemEnabled(bool enabled);
+    // Asks what a save onto path needs asked (a partly read file, a file changed on disk); false
+    // when the user declines.
+    bool confirmSaveOnto(const QString &path, const std::optional<FileStamp> &before);
+    // Whether the file at path, as before says it is now, is the one Load read in part: the same
+    // file, or the same bytes under another identity.
+    bool isPartlyReadFile(const QString &path, const FileStamp &before) const;
 
     Prompter &m_prompter;
     const Clock &m_clock;
@@ -114,38 +179,5 @@ private:
     bool m_itemSaved = false;
     qsizetype m_lastItemIndex = -1;
     bool m_saveItemEnabled = true;
-    QString m_openFileName;
-    QString m_saveFileName;
-
-public:
-    // Where the last Load stopped before the end of its file: line 0 when reading failed part-way,
-    // bytesLeft -1 when unknown. Gone after a successful save onto that file, a File New or a Load.
-    struct PartialRead {
-        FileStamp file;
-        qint64 line = 0;
-        qint64 bytesLeft = -1;
-    };
-    const std::optional<PartialRead> &partialRead() const { return m_partialRead; }
-    // A catalogue file to compare with, chosen starting at the file last loaded or saved; nothing
-    // when cancelled.
-    std::optional<QString> chooseComparisonFile();
-    // How the catalogue differs from the catalogue file at path, which is read into a list of its
-    // own: no item, log line or editing state changes. outcome, when given, tells where that read
-    // stopped. Throws AppError when the file cannot be read.
-    CatalogueComparison compareWithFile(const QString &path, ReadOutcome *outcome = nullptr) const;
-
-private:
-    // A file this editor loaded or saved, as it was then.
-    struct KnownFile {
-        QString path;
-        FileStamp stamp;
-    };
-    // Asks what a save onto path needs asked (a partly read file, a file changed on disk); false
-    // when the user declines.
-    bool confirmSaveOnto(const QString &path, const std::optional<FileStamp> &before);
-    void rememberOnDisk(const QString &path);
-
-    std::optional<PartialRead> m_partialRead;
-    QList<KnownFile> m_knownFiles;
-    ReadOutcome m_readOutcome;
+    CatalogueFile m_file;
 };

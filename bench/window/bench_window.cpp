@@ -66,13 +66,13 @@ void BM_WindowLoad(benchmark::State &state) {
     if (!QTest::qWaitForWindowExposed(&form))
         state.SkipWithError("the window was not shown");
     for (auto _ : state) {
-        form.Load1->trigger();
+        form.Load1()->trigger();
         // The list shows its entries and the window takes input again.
         QApplication::processEvents();
-        form.list->repaint();
+        form.list()->repaint();
         QApplication::processEvents();
     }
-    state.counters["rows"] = double(form.list->model()->rowCount());
+    state.counters["rows"] = double(form.list()->model()->rowCount());
 }
 
 void BM_ReaderAlone(benchmark::State &state) {
@@ -98,7 +98,7 @@ struct LoadedWindow {
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             state.SkipWithError("the window was not shown");
-        form->Load1->trigger();
+        form->Load1()->trigger();
         QApplication::processEvents();
     }
 };
@@ -129,7 +129,7 @@ void BM_CliCheck(benchmark::State &state) {
 // A click on the entry at row, shown first; coming each time from the entry at the other end.
 void BM_WindowSelect(benchmark::State &state) {
     LoadedWindow window(state);
-    QListView *list = window.form->list;
+    QListView *list = window.form->list();
     const int count = list->model()->rowCount();
     const int row = state.range(0) == 0 ? 0 : count - 1;
     const int other = count - 1 - row;

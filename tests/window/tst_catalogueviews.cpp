@@ -1,6 +1,6 @@
-#include "catalogueviews.h"
 #include "editingworkflow.h"
 #include "findbar.h"
+#include "fixedclock.h"
 #include "gridrows.h"
 #include "keyvaluegrid.h"
 #include "problemsmodel.h"
@@ -22,10 +22,6 @@ namespace {
 
 const QString kProblems = QStringLiteral(VANDREL_TEST_DATA "/workflow/problems.deu");
 
-class FixedClock : public Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2005, 1, 1), QTime(12, 0)); }
-};
 
 struct Window {
     FixedClock clock;
@@ -42,16 +38,15 @@ struct Window {
         seams.clock = &clock;
         seams.languageFilePath = QStringLiteral(VANDREL_TEST_DATA "/window/types.lng");
         form = std::make_unique<TForm1>(seams);
-        installCatalogueViews(*form);
-        panel = form->findChild<ProblemsPanel *>(QStringLiteral("problemsPanel"));
-        bar = form->findChild<FindBar *>(QStringLiteral("findBar"));
+        panel = form->problemsPanel();
+        bar = form->findBar();
         form->show();
         form->activateWindow();
     }
 
     void load(const QString &path) {
         prompter.openChoices << path;
-        form->Load1->trigger();
+        form->Load1()->trigger();
     }
     QAction *catalogueAction(const QString &text) const {
         for (QAction *menu : form->menuBar()->actions()) {
@@ -90,7 +85,7 @@ private Q_SLOTS:
         QVERIFY(!w.panel->isVisible());
         QVERIFY(!w.bar->isVisible());
         QStringList file;
-        for (QAction *action : w.form->File1->actions())
+        for (QAction *action : w.form->File1()->actions())
             file << (action->isSeparator() ? u"-"_qs : action->text());
         QCOMPARE(file, (QStringList{u"New"_qs, u"Load"_qs, u"Save"_qs, u"-"_qs, u"Quit"_qs}));
         QAction *problems = w.catalogueAction(u"Problems"_qs);
@@ -100,8 +95,7 @@ private Q_SLOTS:
         problems->trigger();
         QVERIFY(!w.panel->isVisible());
 
-        // Installed once, whoever calls it again.
-        installCatalogueViews(*w.form);
+        // One of each, each entry once.
         QCOMPARE(w.form->findChildren<ProblemsPanel *>().size(), 1);
         QCOMPARE(w.form->findChildren<FindBar *>().size(), 1);
         QMenu *catalogue = w.form->menuBar()->findChild<QMenu *>(u"Catalogue1"_qs);
@@ -132,10 +126,10 @@ private Q_SLOTS:
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
         QCOMPARE(w.form->workflow().listSelection(), 1);
         QCOMPARE(w.form->workflow().lastItemIndex(), 1);
-        QCOMPARE(w.form->list->currentIndex().row(), 1);
+        QCOMPARE(w.form->list()->currentIndex().row(), 1);
         QCOMPARE(w.rows().currentRow(), 2);
         QCOMPARE(w.rows().currentColumn(), int(GridRows::ValueColumn));
-        QCOMPARE(w.form->itemedit->currentIndex().row(), 2);
+        QCOMPARE(w.form->itemedit()->currentIndex().row(), 2);
         // Nothing was validated or logged on the way.
         QCOMPARE(w.form->workflow().log().count(), 2);
 
@@ -171,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(w.bar->isVisible());
         QCOMPARE(QApplication::focusWidget(), w.bar->textField());
         // Above the item list.
-        QVERIFY(w.bar->geometry().bottom() <= w.form->list->geometry().top());
+        QVERIFY(w.bar->geometry().bottom() <= w.form->list()->geometry().top());
 
         QTest::keyClicks(w.bar->textField(), u"MAIL"_qs);
         QCOMPARE(w.bar->position()->text(), u"2 matches"_qs);
@@ -198,7 +192,7 @@ private Q_SLOTS:
         // The grid is on the first matching line: Mail's name.
         QCOMPARE(w.rows().currentRow(), 1);
         // The list is neither filtered nor reordered.
-        QCOMPARE(w.form->list->model()->rowCount(), 4);
+        QCOMPARE(w.form->list()->model()->rowCount(), 4);
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!w.bar->isVisible());

@@ -1,7 +1,6 @@
 #include "compareview.h"
 #include "editingworkflow.h"
 #include "gridrows.h"
-#include "installcompareview.h"
 #include "scriptedform.h"
 
 #include <QAction>
@@ -54,8 +53,8 @@ class TestCompareView : public QObject {
     }
 
     static void clickListRow(TForm1 &form, int row) {
-        const QRect rect = form.list->visualRect(form.list->model()->index(row, 0));
-        QTest::mouseClick(form.list->viewport(), Qt::LeftButton, {}, rect.center());
+        const QRect rect = form.list()->visualRect(form.list()->model()->index(row, 0));
+        QTest::mouseClick(form.list()->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
     // A user's double-click: press and release, then the second press that comes as a double-click.
@@ -85,15 +84,15 @@ private Q_SLOTS:
         QAction *action = compareAction(form);
         QVERIFY(action);
         QCOMPARE(action->text(), QStringLiteral("Compare with file on disk"));
-        QVERIFY(!form.File1->actions().contains(action));
+        QVERIFY(!form.File1()->actions().contains(action));
         const auto *menu = qobject_cast<QMenu *>(action->parent());
         QVERIFY(menu);
         QCOMPARE(menu->title(), QStringLiteral("Catalogue"));
-        QCOMPARE(form.File1->actions().size(), 5);
-        installCompareView(form); // once only, whoever calls it
+        QCOMPARE(form.File1()->actions().size(), 5);
         QCOMPARE(menu->actions().count(action), 1);
         QCOMPARE(form.findChildren<QAction *>(QStringLiteral("CompareWithFile1")).size(), 1);
-        QVERIFY(!view(form)); // hidden until asked for
+        QCOMPARE(view(form), form.compareView());
+        QVERIFY(!form.compareView()->isVisible()); // hidden until asked for
     }
 
     // The comparison against the loaded file changes nothing; a double-click selects the item
@@ -102,11 +101,11 @@ private Q_SLOTS:
         auto w = makeWindow();
         TForm1 &form = *w->form;
         w->prompter.openChoices << writeFile(QStringLiteral("load.deu"), kCatalogue);
-        form.Load1->trigger();
+        form.Load1()->trigger();
 
         clickListRow(form, 1);
         setGridValue(form, "URL", QStringLiteral("www.example.org"));
-        QTest::mouseClick(form.button4, Qt::LeftButton); // Save item: the catalogue differs
+        QTest::mouseClick(form.button4(), Qt::LeftButton); // Save item: the catalogue differs
         clickListRow(form, 0);
         setGridValue(form, "OBLAST", QStringLiteral("10.1.0.0/16")); // unsaved rows in the grid
 
@@ -141,7 +140,7 @@ private Q_SLOTS:
         doubleClick(tree, entry);
         QCOMPARE(w->prompter.questions, QStringList{QStringLiteral("Save changes ?")});
         QCOMPARE(workflow.listSelection(), 1);
-        QCOMPARE(form.list->currentIndex().row(), 1);
+        QCOMPARE(form.list()->currentIndex().row(), 1);
         QCOMPARE(workflow.lastItemIndex(), 1);
         QVERIFY(workflow.rows().lines().contains("URL=www.example.org"));
         QVERIFY(w->errors.isEmpty());
@@ -177,14 +176,14 @@ private Q_SLOTS:
         TForm1 &form = *w->form;
         const QString path = writeFile(QStringLiteral("gone.deu"), kCatalogue);
         w->prompter.openChoices << path;
-        form.Load1->trigger();
+        form.Load1()->trigger();
         compareAction(form)->trigger();
         QCOMPARE(view(form)->summaryLabel()->text(),
                  QStringLiteral("0 added, 0 removed, 0 changed"));
 
         w->prompter.answers << Prompter::Answer::Yes;
         clickListRow(form, 2);
-        QTest::mouseClick(form.ToolButton7, Qt::LeftButton); // Delete "Files"
+        QTest::mouseClick(form.ToolButton7(), Qt::LeftButton); // Delete "Files"
         QVERIFY(view(form)->summaryLabel()->text().contains(QStringLiteral("changed since")));
         QTest::mouseClick(view(form)->refreshButton(), Qt::LeftButton);
         QCOMPARE(view(form)->summaryLabel()->text(),

@@ -2,10 +2,11 @@
 #include "celleditor.h"
 #include "desktopintegration.h"
 #include "editingworkflow.h"
-#include "forwardingprompter.h"
+#include "filebytes.h"
 #include "gridrows.h"
 #include "iconcellactions.h"
 #include "keyvaluegrid.h"
+#include "savebackup.h"
 #include "scriptedprompter.h"
 #include "unit1.h"
 #include "valuesources.h"
@@ -17,11 +18,14 @@
 #include <QFile>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QUrl>
+
+Q_DECLARE_METATYPE(Prompter::Answer)
 
 // Files dropped on the window, the exports of the Catalogue menu and the ICON cells' tooltip and
 // menu, through the real TForm1 on the offscreen platform.
@@ -33,11 +37,10 @@ class TestDesktopIntegration : public QObject {
     const QString m_icons = QStringLiteral(VANDREL_TEST_DATA "/workflow/icons.deu");
     const QString m_png = QStringLiteral(VANDREL_TEST_DATA "/workflow/dot.png");
 
-    // The window with its workflow asking through a ForwardingPrompter in front of a script, as
-    // the program sets it up.
+    // The window with its questions answered by a script and its file choices for the exports and
+    // the icons' PNG scripted.
     struct Window {
         ScriptedPrompter script;
-        ForwardingPrompter prompter;
         QStringList errors;
         std::optional<QString> exportChoice;
         std::optional<QString> pngTarget;
@@ -48,21 +51,16 @@ class TestDesktopIntegration : public QObject {
 
     std::unique_ptr<Window> makeWindow() {
         auto w = std::make_unique<Window>();
-        w->prompter.setTarget(&w->script);
-        auto showError = [errors = &w->errors](const QString &text) { errors->append(text); };
         TForm1::Seams seams;
-        seams.prompter = &w->prompter;
-        seams.showError = showError;
+        seams.prompter = &w->script;
+        seams.showError = [errors = &w->errors](const QString &text) { errors->append(text); };
         seams.languageFilePath = QStringLiteral(VANDREL_TEST_DATA "/window/types.lng");
+        seams.chooseExportFile = [choice = &w->exportChoice](DesktopIntegration::Format,
+                                                             const QString &) { return *choice; };
+        seams.choosePngTarget = [target = &w->pngTarget] { return *target; };
         w->form = std::make_unique<TForm1>(seams);
-        w->integration = new DesktopIntegration(
-            *w->form, w->prompter,
-            {[choice = &w->exportChoice](DesktopIntegration::Format, const QString &) {
-                 return *choice;
-             },
-             showError});
-        w->icons = new IconCellActions(*w->form, w->prompter,
-                                       {[target = &w->pngTarget] { return *target; }, showError});
+        w->integration = w->form->desktopIntegration();
+        w->icons = w->form->iconCellActions();
         w->form->show();
         [&] { QVERIFY(QTest::qWaitForWindowExposed(w->form.get())); }();
         return w;
@@ -84,35 +82,55 @@ class TestDesktopIntegration : public QObject {
         return dropped.isAccepted();
     }
 
-    static QByteArray readFile(const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-    }
-
     // Loads path through File > Load.
     static void load(Window &w, const QString &path) {
         w.script.openChoices = {path};
-        w.form->Load1->trigger();
+        w.form->Load1()->trigger();
     }
 
     static QRect valueCell(const TForm1 &form, int row) {
-        return form.itemedit->visualRect(form.itemedit->model()->index(row, GridRows::ValueColumn));
+        return form.itemedit()->visualRect(form.itemedit()->model()->index(row, GridRows::ValueColumn));
     }
 
 private Q_SLOTS:
+    // Hands path to the window as target says: dropped on the list or the grid, named on the
+    // command line (what the program does with it), or chosen in File > Load.
+    static void hand(Window &w, const QString &target, const QString &path) {
+        if (target == QLatin1String("command line")) {
+            w.form->loadFile(path);
+        } else if (target == QLatin1String("File > Load")) {
+            w.script.openChoices = {path};
+            QTest::mouseClick(w.form->menuBar(), Qt::LeftButton, {},
+                              w.form->menuBar()->actionGeometry(w.form->File1()->menuAction())
+                                  .center());
+            QTRY_VERIFY(w.form->File1()->isVisible());
+            QTest::keyClick(w.form->File1(), Qt::Key_Down);
+            QTest::keyClick(w.form->File1(), Qt::Key_Down);
+            QCOMPARE(w.form->File1()->activeAction(), w.form->Load1());
+            QTest::keyClick(w.form->File1(), Qt::Key_Return);
+            QTRY_VERIFY(w.script.openChoices.isEmpty());
+        } else {
+            QVERIFY(drop(*w.form, w.form->findChild<QWidget *>(target),
+                         {QUrl::fromLocalFile(path)}));
+        }
+    }
+
     void droppedFileLoadsAsFileLoad_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("missing");
         QTest::newRow("on the list") << QStringLiteral("list") << false;
         QTest::newRow("on the grid") << QStringLiteral("itemedit") << false;
         QTest::newRow("a missing file") << QStringLiteral("list") << true;
+        QTest::newRow("on the command line") << QStringLiteral("command line") << false;
+        QTest::newRow("a missing file on the command line")
+            << QStringLiteral("command line") << true;
     }
     void droppedFileLoadsAsFileLoad() {
         QFETCH(QString, target);
         QFETCH(bool, missing);
         auto w = makeWindow();
         const QString path = missing ? m_dir.filePath(QStringLiteral("gone.deu")) : m_catalogue;
-        QVERIFY(drop(*w->form, w->form->findChild<QWidget *>(target), {QUrl::fromLocalFile(path)}));
+        hand(*w, target, path);
 
         // No question and no dialog: the script would have thrown.
         QCOMPARE(w->script.openStarts.size(), 0);
@@ -129,17 +147,54 @@ private Q_SLOTS:
         }
         // The next File > Load asks again, starting at the dropped file.
         w->script.openChoices = {std::nullopt};
-        w->form->Load1->trigger();
+        w->form->Load1()->trigger();
         QCOMPARE(w->script.openStarts, QStringList{path});
+    }
+
+    void interruptedSaveIsOfferedOnLoad_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<Prompter::Answer>("answer");
+        for (const QString &target : {QStringLiteral("list"), QStringLiteral("command line"),
+                                      QStringLiteral("File > Load")}) {
+            QTest::addRow("%s, Yes", qPrintable(target)) << target << Prompter::Answer::Yes;
+            QTest::addRow("%s, No", qPrintable(target)) << target << Prompter::Answer::No;
+        }
+    }
+    // A backup left by an interrupted save: Yes puts it back and loads it, No loads the file.
+    void interruptedSaveIsOfferedOnLoad() {
+        QFETCH(QString, target);
+        QFETCH(Prompter::Answer, answer);
+        auto w = makeWindow();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
+        const QByteArray cut = "NAZEV: Half\r\nTYP: Se";
+        QVERIFY(QFile::copy(m_catalogue, SaveBackup::pathFor(path)));
+        {
+            QFile damaged(path);
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            QCOMPARE(damaged.write(cut), cut.size());
+        }
+        w->script.answers = {answer};
+        hand(*w, target, path);
+
+        QCOMPARE(w->script.questions,
+                 QStringList{QStringLiteral("A save of %1 was interrupted; restore the previous "
+                                            "content from the backup?")
+                                 .arg(path)});
+        const bool yes = answer == Prompter::Answer::Yes;
+        QCOMPARE(fileBytes(path), yes ? fileBytes(m_catalogue) : cut);
+        QCOMPARE(SaveBackup::find(path).has_value(), !yes);
+        QCOMPARE(w->form->list()->model()->rowCount(), yes ? 3 : 1);
+        QCOMPARE(w->errors, QStringList());
     }
 
     void droppedPngOnTheGridBecomesAnIconRow() {
         auto w = makeWindow();
-        w->form->ComboBox1->setCurrentIndex(1);
-        QVERIFY(drop(*w->form, w->form->itemedit, {QUrl::fromLocalFile(m_png)}));
+        w->form->ComboBox1()->setCurrentIndex(1);
+        QVERIFY(drop(*w->form, w->form->itemedit(), {QUrl::fromLocalFile(m_png)}));
         const GridRows &rows = w->form->workflow().rows();
         QCOMPARE(rows.lines(), QList<QByteArray>{"ICON=" + ImportIcon(m_png)});
-        QCOMPARE(w->form->ComboBox1->currentIndex(), 1);
+        QCOMPARE(w->form->ComboBox1()->currentIndex(), 1);
         QCOMPARE(w->form->workflow().items().count(), 0);
         QCOMPARE(w->script.pngAsked, 0);
     }
@@ -147,8 +202,8 @@ private Q_SLOTS:
     void dropsOfOtherThingsAreRefused() {
         auto w = makeWindow();
         QVERIFY(
-            !drop(*w->form, w->form->list, {QUrl(QStringLiteral("https://example.org/a.deu"))}));
-        QVERIFY(!drop(*w->form, w->form->list, {}));
+            !drop(*w->form, w->form->list(), {QUrl(QStringLiteral("https://example.org/a.deu"))}));
+        QVERIFY(!drop(*w->form, w->form->list(), {}));
         QCOMPARE(w->form->workflow().openFileName(), QString());
     }
 
@@ -175,7 +230,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(action);
         w->exportChoice = path;
         exportAction->trigger();
-        QCOMPARE(readFile(path), expected.data());
+        QCOMPARE(fileBytes(path), expected.data());
 
         // Cancelled: nothing written. A folder that does not exist: the error names the file.
         QFile::remove(path);
@@ -219,7 +274,7 @@ private Q_SLOTS:
         w->form->workflow().rows().insertRow("TYP", "1");
         w->form->workflow().rows().insertRow("ICON", ImportIcon(m_png));
         const int row = w->form->workflow().rows().lineCount() - 1;
-        QWidget *viewport = w->form->itemedit->viewport();
+        QWidget *viewport = w->form->itemedit()->viewport();
         const QPoint at = valueCell(*w->form, row).center();
         QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
         QCoreApplication::sendEvent(viewport, &help);
@@ -231,24 +286,24 @@ private Q_SLOTS:
     void iconMenuSavesAndReplaces() {
         auto w = makeWindow();
         load(*w, m_icons);
-        const QModelIndex first = w->form->list->model()->index(0, 0);
-        QTest::mouseClick(w->form->list->viewport(), Qt::LeftButton, {},
-                          w->form->list->visualRect(first).center());
+        const QModelIndex first = w->form->list()->model()->index(0, 0);
+        QTest::mouseClick(w->form->list()->viewport(), Qt::LeftButton, {},
+                          w->form->list()->visualRect(first).center());
         QCOMPARE(w->form->workflow().rows().key(2), QByteArray("ICON"));
 
         // Right-click the first ICON value: its menu, with the PNG saved as its bytes.
-        QWidget *viewport = w->form->itemedit->viewport();
+        QWidget *viewport = w->form->itemedit()->viewport();
         const QPoint at = valueCell(*w->form, 2).center();
         QContextMenuEvent context(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
         QCoreApplication::sendEvent(viewport, &context);
-        auto *menu = w->form->itemedit->findChild<QMenu *>(QStringLiteral("IconMenu1"));
+        auto *menu = w->form->itemedit()->findChild<QMenu *>(QStringLiteral("IconMenu1"));
         QVERIFY(menu);
         auto *save = menu->findChild<QAction *>(QStringLiteral("SaveIcon1"));
         QVERIFY(save->isEnabled());
         const QString saved = m_dir.filePath(QStringLiteral("saved.png"));
         w->pngTarget = saved;
         save->trigger();
-        QCOMPARE(readFile(saved), QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUg=="));
+        QCOMPARE(fileBytes(saved), QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUg=="));
         menu->close();
 
         // Replace the second ICON value (a GIF, which cannot be saved as PNG) by a file.
@@ -265,11 +320,11 @@ private Q_SLOTS:
         // In the cell editor on an ICON value: its own entries, then ours.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         w->form->workflow().rows().setCurrentCell(2, GridRows::ValueColumn);
-        QWidget *editor = w->form->itemedit->cellEditor();
+        QWidget *editor = w->form->itemedit()->cellEditor();
         QContextMenuEvent inEditor(QContextMenuEvent::Mouse, QPoint(2, 2),
                                    editor->mapToGlobal(QPoint(2, 2)));
         QCoreApplication::sendEvent(editor, &inEditor);
-        auto *editorMenu = w->form->itemedit->findChild<QMenu *>(QStringLiteral("IconMenu1"));
+        auto *editorMenu = w->form->itemedit()->findChild<QMenu *>(QStringLiteral("IconMenu1"));
         QVERIFY(editorMenu);
         QVERIFY(editorMenu->findChild<QAction *>(QStringLiteral("ReplaceIcon1")));
         QVERIFY(editorMenu->actions().size() > 3);

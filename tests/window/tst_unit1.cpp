@@ -90,7 +90,7 @@ class TestUnit1 : public QObject {
 
     static QStringList logLines(TForm1 &form) {
         QStringList out;
-        QAbstractItemModel *model = form.debug->model();
+        QAbstractItemModel *model = form.debug()->model();
         for (int r = 0; r < model->rowCount(); ++r)
             out << model->index(r, 0).data().toString();
         return out;
@@ -98,7 +98,7 @@ class TestUnit1 : public QObject {
 
     static QStringList listNames(TForm1 &form) {
         QStringList out;
-        QAbstractItemModel *model = form.list->model();
+        QAbstractItemModel *model = form.list()->model();
         for (int r = 0; r < model->rowCount(); ++r)
             out << model->index(r, 0).data().toString();
         return out;
@@ -106,17 +106,17 @@ class TestUnit1 : public QObject {
 
     void loadCatalogue(ScriptedForm &w, const QByteArray &bytes) {
         w.prompter.openChoices << writeFile(QStringLiteral("load.txt"), bytes);
-        w.form->Load1->trigger();
+        w.form->Load1()->trigger();
     }
 
     static void clickListRow(TForm1 &form, int row, Qt::KeyboardModifiers modifiers = {}) {
-        const QRect rect = form.list->visualRect(form.list->model()->index(row, 0));
-        QTest::mouseClick(form.list->viewport(), Qt::LeftButton, modifiers, rect.center());
+        const QRect rect = form.list()->visualRect(form.list()->model()->index(row, 0));
+        QTest::mouseClick(form.list()->viewport(), Qt::LeftButton, modifiers, rect.center());
     }
 
     static void clickCell(TForm1 &form, int row, int column) {
-        const QRect rect = form.itemedit->visualRect(form.workflow().rows().index(row, column));
-        QTest::mouseClick(form.itemedit->viewport(), Qt::LeftButton, {}, rect.center());
+        const QRect rect = form.itemedit()->visualRect(form.workflow().rows().index(row, column));
+        QTest::mouseClick(form.itemedit()->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
     static bool hasFocusIn(const QWidget *widget) {
@@ -127,10 +127,10 @@ class TestUnit1 : public QObject {
     // The list highlights exactly the workflow's selection, as its current and only selected row.
     static void verifyListShowsTheSelection(TForm1 &form, qsizetype selected) {
         const QModelIndex index =
-            selected < 0 ? QModelIndex() : form.list->model()->index(int(selected), 0);
+            selected < 0 ? QModelIndex() : form.list()->model()->index(int(selected), 0);
         QCOMPARE(form.workflow().listSelection(), selected);
-        QCOMPARE(form.list->currentIndex(), index);
-        QCOMPARE(form.list->selectionModel()->selectedIndexes(),
+        QCOMPARE(form.list()->currentIndex(), index);
+        QCOMPARE(form.list()->selectionModel()->selectedIndexes(),
                  selected < 0 ? QModelIndexList{} : QModelIndexList{index});
     }
 
@@ -151,37 +151,42 @@ private Q_SLOTS:
             }
             return out;
         };
-        QCOMPARE(captions(form.ToolBar1),
+        QCOMPARE(captions(form.ToolBar1()),
                  (QStringList{u"ToolButton6=New"_qs, u"ToolButton7=Delete"_qs,
                               u"ToolButton8=Valitate all"_qs}));
         QCOMPARE(
-            captions(form.ToolBar2),
+            captions(form.ToolBar2()),
             (QStringList{u"button4=Save item"_qs, u"button5=Validate"_qs, u"button1=Add key"_qs}));
-        QVERIFY(form.button4->isEnabled());
+        QVERIFY(form.button4()->isEnabled());
 
         QStringList keys;
-        for (int i = 0; i < form.ComboBox1->count(); ++i)
-            keys << form.ComboBox1->itemText(i);
-        QCOMPARE(keys, TForm1::knownKeys());
-        QCOMPARE(keys.size(), 13);
-        QCOMPARE(keys.at(9), QStringLiteral("<BASE64-ICON>"));
-        QCOMPARE(form.ComboBox1->currentIndex(), -1);
-        QCOMPARE(form.ComboBox1->currentText(), QString());
+        for (int i = 0; i < form.ComboBox1()->count(); ++i)
+            keys << form.ComboBox1()->itemText(i);
+        const QStringList expected{
+            QStringLiteral("TYP"),     QStringLiteral("NAZEV"),         QStringLiteral("POPIS"),
+            QStringLiteral("URL"),     QStringLiteral("URLIP"),         QStringLiteral("URLINET"),
+            QStringLiteral("OBLAST"),  QStringLiteral("TIMESTAMP"),     QStringLiteral("ICON"),
+            QStringLiteral("<BASE64-ICON>"), QStringLiteral("KONTAKT"), QStringLiteral("PRIVATNI"),
+            QStringLiteral("IDPOLOZKY")};
+        QCOMPARE(keys, expected);
+        QCOMPARE(TForm1::knownKeys(), expected);
+        QCOMPARE(form.ComboBox1()->currentIndex(), -1);
+        QCOMPARE(form.ComboBox1()->currentText(), QString());
 
         // Not tab stops.
-        for (QWidget *w : {static_cast<QWidget *>(form.list), static_cast<QWidget *>(form.debug),
-                           static_cast<QWidget *>(form.ComboBox1)})
+        for (QWidget *w : {static_cast<QWidget *>(form.list()), static_cast<QWidget *>(form.debug()),
+                           static_cast<QWidget *>(form.ComboBox1())})
             QVERIFY2(!(w->focusPolicy() & Qt::TabFocus), qPrintable(w->objectName()));
 
         // The menu: no shortcuts, no access letters.
         // File first, with exactly its own entries; the views over the whole catalogue have a
         // menu of their own after it.
         QCOMPARE(form.menuBar()->actions().size(), 2);
-        QCOMPARE(form.menuBar()->actions().at(0), form.File1->menuAction());
+        QCOMPARE(form.menuBar()->actions().at(0), form.File1()->menuAction());
         QCOMPARE(form.menuBar()->actions().at(1)->text(), QStringLiteral("Catalogue"));
-        QCOMPARE(form.File1->title(), QStringLiteral("File"));
+        QCOMPARE(form.File1()->title(), QStringLiteral("File"));
         QStringList entries;
-        for (QAction *a : form.File1->actions()) {
+        for (QAction *a : form.File1()->actions()) {
             entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
             QVERIFY(a->shortcut().isEmpty());
         }
@@ -201,8 +206,8 @@ private Q_SLOTS:
 
     void startsWithTheGridFocusedOnTheFirstValueCell() {
         auto w = makeWindow();
-        QTRY_VERIFY(w->form->itemedit->isAncestorOf(QApplication::focusWidget()) ||
-                    QApplication::focusWidget() == w->form->itemedit);
+        QTRY_VERIFY(w->form->itemedit()->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == w->form->itemedit());
         QCOMPARE(w->form->workflow().rows().currentRow(), 0);
         QCOMPARE(w->form->workflow().rows().currentColumn(), int(GridRows::ValueColumn));
     }
@@ -210,10 +215,10 @@ private Q_SLOTS:
     void toolbarOneWrapsWhenNarrow() {
         auto w = makeWindow();
         TForm1 &form = *w->form;
-        const int oneRow = form.ToolBar1->height();
-        form.Splitter1->setSizes({90, 700});
-        QTRY_VERIFY(form.ToolBar1->height() > oneRow);
-        QVERIFY(form.ToolButton8->y() > form.ToolButton6->y());
+        const int oneRow = form.ToolBar1()->height();
+        form.Splitter1()->setSizes({90, 700});
+        QTRY_VERIFY(form.ToolBar1()->height() > oneRow);
+        QVERIFY(form.ToolButton8()->y() > form.ToolButton6()->y());
     }
 
     // Each handler reaches its command.
@@ -229,35 +234,35 @@ private Q_SLOTS:
         QCOMPARE(form.workflow().rows().lines(), (QList<QByteArray>{"NAZEV=Web", "TYP=Web"}));
 
         // Validate and Save item.
-        QTest::mouseClick(form.button5, Qt::LeftButton);
+        QTest::mouseClick(form.button5(), Qt::LeftButton);
         QCOMPARE(logLines(form).last(), QStringLiteral("  Check OK"));
-        QTest::mouseClick(form.button4, Qt::LeftButton);
+        QTest::mouseClick(form.button4(), Qt::LeftButton);
         QCOMPARE(logLines(form).last(), QStringLiteral("Update OK"));
 
         // Valitate all.
-        QTest::mouseClick(form.ToolButton8, Qt::LeftButton);
+        QTest::mouseClick(form.ToolButton8(), Qt::LeftButton);
         QCOMPARE(logLines(form),
                  (QStringList{u"== Mail"_qs, u"  Check OK"_qs, u"== Web"_qs, u"  Check OK"_qs}));
 
         // New, then Delete of the selected item.
-        QTest::mouseClick(form.ToolButton6, Qt::LeftButton);
+        QTest::mouseClick(form.ToolButton6(), Qt::LeftButton);
         QCOMPARE(form.workflow().rows().lineCount(), 8);
         QCOMPARE(form.workflow().listSelection(), -1);
-        QVERIFY(form.list->selectionModel()->selectedIndexes().isEmpty());
+        QVERIFY(form.list()->selectionModel()->selectedIndexes().isEmpty());
         clickListRow(form, 0); // New left nothing unsaved: no question
         w->prompter.answers << Prompter::Answer::Yes;
-        QTest::mouseClick(form.ToolButton7, Qt::LeftButton);
+        QTest::mouseClick(form.ToolButton7(), Qt::LeftButton);
         QCOMPARE(w->prompter.questions.last(), QStringLiteral("Delete \"Mail\" ?"));
         QCOMPARE(listNames(form), QStringList{u"Web"_qs});
 
         // File > Save, then File > New.
         const QString out = m_dir.filePath(QStringLiteral("saved.txt"));
         w->prompter.saveChoices << out;
-        form.Save1->trigger();
+        form.Save1()->trigger();
         QFile saved(out);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("NAZEV:Web\r\nTYP:Web\r\n\r\n"));
-        form.New1->trigger();
+        form.New1()->trigger();
         QCOMPARE(listNames(form), QStringList{});
         QVERIFY(w->errors.isEmpty());
     }
@@ -267,38 +272,38 @@ private Q_SLOTS:
         TForm1 &form = *w->form;
         loadCatalogue(*w, "NAZEV: Mail\r\n\r\n");
         clickListRow(form, 0);
-        QTest::mouseClick(form.button5, Qt::LeftButton); // no TYP: fails
-        QVERIFY(!form.button4->isEnabled());
+        QTest::mouseClick(form.button5(), Qt::LeftButton); // no TYP: fails
+        QVERIFY(!form.button4()->isEnabled());
         const qsizetype lines = form.workflow().log().count();
-        QTest::mouseClick(form.button4, Qt::LeftButton);
+        QTest::mouseClick(form.button4(), Qt::LeftButton);
         QCOMPARE(form.workflow().log().count(), lines);
     }
 
     void ctrlAOpensTheKeyChooserAndEnterAddsTheKey() {
         auto w = makeWindow();
         TForm1 &form = *w->form;
-        QTest::mouseClick(form.ToolButton6, Qt::LeftButton); // New: eight rows
-        form.itemedit->setFocus();
-        QTRY_VERIFY(form.itemedit->isAncestorOf(QApplication::focusWidget()) ||
-                    QApplication::focusWidget() == form.itemedit);
+        QTest::mouseClick(form.ToolButton6(), Qt::LeftButton); // New: eight rows
+        form.itemedit()->setFocus();
+        QTRY_VERIFY(form.itemedit()->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == form.itemedit());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        QTRY_VERIFY(form.ComboBox1->view()->isVisible());
-        QCOMPARE(QApplication::focusWidget() == form.ComboBox1 ||
-                     form.ComboBox1->isAncestorOf(QApplication::focusWidget()) ||
-                     form.ComboBox1->view()->isAncestorOf(QApplication::focusWidget()) ||
-                     QApplication::focusWidget() == form.ComboBox1->view(),
+        QTRY_VERIFY(form.ComboBox1()->view()->isVisible());
+        QCOMPARE(QApplication::focusWidget() == form.ComboBox1() ||
+                     form.ComboBox1()->isAncestorOf(QApplication::focusWidget()) ||
+                     form.ComboBox1()->view()->isAncestorOf(QApplication::focusWidget()) ||
+                     QApplication::focusWidget() == form.ComboBox1()->view(),
                  true);
         // Down to KONTAKT (the 11th entry) in the open list, then Enter.
-        QAbstractItemView *view = form.ComboBox1->view();
+        QAbstractItemView *view = form.ComboBox1()->view();
         view->setCurrentIndex(view->model()->index(10, 0));
         QTest::keyClick(view, Qt::Key_Return);
         QTRY_VERIFY(!view->isVisible());
-        QCOMPARE(form.ComboBox1->currentText(), QStringLiteral("KONTAKT"));
+        QCOMPARE(form.ComboBox1()->currentText(), QStringLiteral("KONTAKT"));
         QCOMPARE(form.workflow().rows().lines().last(), QByteArray("KONTAKT="));
-        QCOMPARE(QApplication::focusWidget(), form.ComboBox1);
+        QCOMPARE(QApplication::focusWidget(), form.ComboBox1());
 
         // Enter again with the list closed adds another row with the same key.
-        QTest::keyClick(form.ComboBox1, Qt::Key_Return);
+        QTest::keyClick(form.ComboBox1(), Qt::Key_Return);
         QCOMPARE(form.workflow().rows().lineCount(), 10);
         QCOMPARE(form.workflow().rows().lines().last(), QByteArray("KONTAKT="));
     }
@@ -306,13 +311,13 @@ private Q_SLOTS:
     void insertReleasedAppendsAnEmptyRow() {
         auto w = makeWindow();
         TForm1 &form = *w->form;
-        form.itemedit->setFocus();
+        form.itemedit()->setFocus();
         QTRY_VERIFY(QApplication::focusWidget() != nullptr);
         // An empty grid: nothing.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
         QCOMPARE(form.workflow().rows().lineCount(), 0);
-        QTest::mouseClick(form.ToolButton6, Qt::LeftButton);
-        form.itemedit->setFocus();
+        QTest::mouseClick(form.ToolButton6(), Qt::LeftButton);
+        form.itemedit()->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ShiftModifier);
         QCOMPARE(form.workflow().rows().lineCount(), 9);
         QCOMPARE(form.workflow().rows().lines().last(), QByteArray());
@@ -333,7 +338,7 @@ private Q_SLOTS:
             auto w = makeWindow();
             w->prompter.answers << answer;
             if (byMenu)
-                w->form->Quit1->trigger();
+                w->form->Quit1()->trigger();
             else
                 w->form->close();
             QCOMPARE(w->prompter.questions, QStringList{u"Quit? Unsaved data will be LOST!"_qs});
@@ -345,10 +350,10 @@ private Q_SLOTS:
         auto w = makeWindow();
         TForm1 &form = *w->form;
         w->prompter.openChoices << m_dir.filePath(QStringLiteral("missing.txt"));
-        form.Load1->trigger();
+        form.Load1()->trigger();
         QCOMPARE(w->errors, QStringList{u"File not found."_qs});
         // The window still works.
-        QTest::mouseClick(form.ToolButton6, Qt::LeftButton);
+        QTest::mouseClick(form.ToolButton6(), Qt::LeftButton);
         QCOMPARE(form.workflow().rows().lineCount(), 8);
     }
 
@@ -386,10 +391,10 @@ private Q_SLOTS:
     void typePickListComesFromTheLanguageFile() {
         auto w = makeWindow();
         QList<QByteArray> values;
-        Q_EMIT w->form->itemedit->OnGetPickList("TYP", values);
+        Q_EMIT w->form->itemedit()->OnGetPickList("TYP", values);
         QCOMPARE(values, (QList<QByteArray>{"Server", "Mail"}));
         values.clear();
-        Q_EMIT w->form->itemedit->OnGetPickList("typ", values);
+        Q_EMIT w->form->itemedit()->OnGetPickList("typ", values);
         QVERIFY(values.isEmpty());
     }
 
@@ -527,7 +532,7 @@ private Q_SLOTS:
         clickListRow(form, 0);
         verifyListShowsTheSelection(form, 0);
         if (fromNew) {
-            QTest::mouseClick(form.ToolButton6, Qt::LeftButton);
+            QTest::mouseClick(form.ToolButton6(), Qt::LeftButton);
             verifyListShowsTheSelection(form, -1);
         }
         if (change == u"invalid") {
@@ -550,8 +555,8 @@ private Q_SLOTS:
             clickListRow(form, target, Qt::ControlModifier);
             break;
         case ListMove::Down:
-            QVERIFY(form.list->hasFocus());
-            QTest::keyClick(form.list, Qt::Key_Down);
+            QVERIFY(form.list()->hasFocus());
+            QTest::keyClick(form.list(), Qt::Key_Down);
             break;
         }
         QVERIFY2(w->prompter.answers.isEmpty(), "a question was not asked");
@@ -569,10 +574,10 @@ private Q_SLOTS:
         // The highlighted entry is the one the commands act on.
         if (selected >= 0) {
             w->prompter.answers << Prompter::Answer::No;
-            QTest::mouseClick(form.ToolButton7, Qt::LeftButton);
+            QTest::mouseClick(form.ToolButton7(), Qt::LeftButton);
             QCOMPARE(
                 w->prompter.questions.last(),
-                QStringLiteral("Delete \"%1\" ?").arg(form.list->currentIndex().data().toString()));
+                QStringLiteral("Delete \"%1\" ?").arg(form.list()->currentIndex().data().toString()));
         }
     }
 
@@ -618,7 +623,7 @@ private Q_SLOTS:
 
         auto w = makeWindow();
         TForm1 &form = *w->form;
-        KeyChooser *chooser = form.ComboBox1;
+        KeyChooser *chooser = form.ComboBox1();
         QAbstractItemView *view = chooser->view();
         chooser->setCurrentIndex(chooser->findText(chosen));
         QTest::mouseClick(chooser, Qt::LeftButton); // opens the list, with the focus
@@ -666,7 +671,7 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([&] { QApplication::setStyle(appStyle); });
 
         auto w = makeWindow();
-        KeyChooser *chooser = w->form->ComboBox1;
+        KeyChooser *chooser = w->form->ComboBox1();
         QAbstractItemView *view = chooser->view();
         QTest::mouseClick(chooser, Qt::LeftButton);
         QTRY_VERIFY(view->isVisible());
@@ -714,20 +719,20 @@ private Q_SLOTS:
 
         QStringList reports;
         QObject context;
-        connect(form.itemedit, &KeyValueGrid::OnValidate, &context,
+        connect(form.itemedit(), &KeyValueGrid::OnValidate, &context,
                 [&](int column, int row, const QByteArray &key) {
                     reports << QStringLiteral("%1 %2 %3 %4")
                                    .arg(column)
                                    .arg(row)
                                    .arg(QString::fromLatin1(key))
-                                   .arg(form.ComboBox1->view()->isVisible() ? u"open"_qs
+                                   .arg(form.ComboBox1()->view()->isVisible() ? u"open"_qs
                                                                             : u"closed"_qs);
                 });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        QTRY_VERIFY(form.ComboBox1->view()->isVisible());
+        QTRY_VERIFY(form.ComboBox1()->view()->isVisible());
         QCOMPARE(reports, QStringList{u"0 2 url closed"_qs});
         QCOMPARE(rows.key(2), QByteArray("URL"));
-        QVERIFY(hasFocusIn(form.ComboBox1->view()) || hasFocusIn(form.ComboBox1));
+        QVERIFY(hasFocusIn(form.ComboBox1()->view()) || hasFocusIn(form.ComboBox1()));
         QVERIFY(w->errors.isEmpty());
     }
 
@@ -755,20 +760,20 @@ private Q_SLOTS:
         QWidget *widget = nullptr;
         QPoint at;
         if (control == u"list") {
-            widget = form.list->viewport();
-            at = form.list->visualRect(form.list->model()->index(1, 0)).center();
+            widget = form.list()->viewport();
+            at = form.list()->visualRect(form.list()->model()->index(1, 0)).center();
         } else if (control == u"debug") {
-            widget = form.debug->viewport();
+            widget = form.debug()->viewport();
             at = widget->rect().center();
         } else {
-            widget = form.ComboBox1;
+            widget = form.ComboBox1();
             at = widget->rect().center();
         }
         // As the platform delivers it: to the window, which passes it to the control.
         QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, widget->mapTo(&form, at));
         QCOMPARE(w->errors, (QStringList{kEqualsError, kEqualsError}));
-        QVERIFY(hasFocusIn(form.itemedit));
-        QVERIFY(!form.ComboBox1->view()->isVisible());
+        QVERIFY(hasFocusIn(form.itemedit()));
+        QVERIFY(!form.ComboBox1()->view()->isVisible());
         QVERIFY(w->prompter.questions.isEmpty());
         verifyListShowsTheSelection(form, 0);
         QCOMPARE(rows.lines(), before);
@@ -779,12 +784,12 @@ private Q_SLOTS:
         StarvedClock clock; // New's timestamp runs out of memory
         auto w = makeWindow(QString(), &clock);
         TForm1 &form = *w->form;
-        QTest::mouseClick(form.ToolButton6, Qt::LeftButton);
+        QTest::mouseClick(form.ToolButton6(), Qt::LeftButton);
         QCOMPARE(w->errors, QStringList{u"Out of memory."_qs});
 
         clock.starved = false;
         w->prompter.answers << Prompter::Answer::No; // the rows New left half made
-        QTest::mouseClick(form.ToolButton6, Qt::LeftButton);
+        QTest::mouseClick(form.ToolButton6(), Qt::LeftButton);
         QCOMPARE(w->errors.size(), 1);
         QCOMPARE(form.workflow().rows().lineCount(), 8);
     }

@@ -58,7 +58,7 @@ void TestValidateAllProgress::init() {
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     m_prompter.openChoices = {path};
-    m_form->Load1->trigger();
+    m_form->Load1()->trigger();
     QCOMPARE(m_form->workflow().items().count(), kItems);
 }
 
@@ -111,8 +111,8 @@ void TestValidateAllProgress::stopping() {
     QCOMPARE(workflow.listSelection(), walked - 1);
     QCOMPARE(workflow.lastItemIndex(), walked - 1);
     QCOMPARE(workflow.rows().lines(), workflow.items().record(walked - 1).lines());
-    QCOMPARE(m_form->list->currentIndex().row(), int(walked - 1));
-    QCOMPARE(m_form->debug->model()->rowCount(), int(expected.size()));
+    QCOMPARE(m_form->list()->currentIndex().row(), int(walked - 1));
+    QCOMPARE(m_form->debug()->model()->rowCount(), int(expected.size()));
 }
 
 void TestValidateAllProgress::shortWalkShowsNothing() {

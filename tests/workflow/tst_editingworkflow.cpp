@@ -3,6 +3,10 @@
 #include "apperror.h"
 #include "cataloguereader.h"
 #include "clock.h"
+#include "failingdevice.h"
+#include "filebytes.h"
+#include "fixedclock.h"
+#include "savebackup.h"
 #include "scriptedprompter.h"
 #include "valuesources.h"
 
@@ -37,43 +41,6 @@ QString fixture(const char *name) {
     return QStringLiteral(VANDREL_TEST_DATA "/workflow/") + QString::fromLatin1(name);
 }
 
-QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-class FixedClock : public Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2005, 1, 1), QTime(12, 0)); }
-};
-
-// Fails with EIO once limit bytes of data have been read.
-class FailingDevice : public QIODevice {
-public:
-    FailingDevice(QByteArray data, qint64 limit)
-        : m_data(std::move(data))
-        , m_limit(limit) {}
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override {
-        const qint64 at = pos();
-        if (at >= m_limit) {
-            errno = EIO;
-            return -1;
-        }
-        const qint64 n = qMin(maxSize, m_limit - at);
-        memcpy(data, m_data.constData() + at, size_t(n));
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_data;
-    qint64 m_limit;
-};
-
 // Reads the chosen file through a device that fails part-way.
 class FailingReadWorkflow : public EditingWorkflow {
 public:
@@ -81,10 +48,10 @@ public:
     qint64 failAfter = 0;
 
 protected:
-    void readCatalogue(const QString &path, ItemList &items, MessageLog &log) override {
+    ReadOutcome readCatalogue(const QString &path, ItemList &items, MessageLog &log) override {
         FailingDevice device(fileBytes(path), failAfter);
         device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        ReadCatalogue(device, items, log);
+        return ReadCatalogue(device, items, log);
     }
 };
 
@@ -188,6 +155,8 @@ private Q_SLOTS:
     void loadStopsAtALineWithoutColon();
     void loadOfAMissingFile();
     void loadFailingPartWay();
+    void loadOffersTheBackup_data();
+    void loadOffersTheBackup();
     void saveWritesTheStoredItems();
     void saveFailing();
     void repeatedKeysSurviveSelectAndSave();
@@ -850,6 +819,52 @@ void TestEditingWorkflow::loadFailingPartWay() {
     QCOMPARE(s.workflow.itemListModel().index(1).data().toString(), QStringLiteral("Intranet"));
     s.select(1);
     QCOMPARE(s.rows().value(0), QByteArrayLiteral("Web"));
+}
+
+void TestEditingWorkflow::loadOffersTheBackup_data() {
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("Yes restores") << Yes << true;
+    QTest::newRow("No loads the file as it is") << No << false;
+    QTest::newRow("box closed loads the file as it is") << Closed << false;
+}
+
+// A backup left beside the file by an interrupted save is offered before the file is read.
+void TestEditingWorkflow::loadOffersTheBackup() {
+    QFETCH(Prompter::Answer, answer);
+    QFETCH(bool, restored);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
+    const QByteArray before = fileBytes(fixture("catalogue.deu"));
+    const QByteArray cut = "NAZEV: Half\r\nTYP: Se";
+    QVERIFY(QFile::copy(fixture("catalogue.deu"), SaveBackup::pathFor(path)));
+    {
+        QFile damaged(path);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        QCOMPARE(damaged.write(cut), cut.size());
+    }
+
+    Session s;
+    s.prompter.answers = {answer};
+    s.workflow.load(path);
+
+    QCOMPARE(s.prompter.questions,
+             QStringList{QStringLiteral("A save of %1 was interrupted; restore the previous "
+                                        "content from the backup?")
+                             .arg(path)});
+    QCOMPARE(fileBytes(path), restored ? before : cut);
+    QCOMPARE(SaveBackup::find(path).has_value(), !restored);
+    QCOMPARE(s.items().count(), restored ? 3 : 1);
+    QCOMPARE(s.workflow.openFileName(), path);
+
+    // Once restored, the next Load asks nothing; a backup still there is offered again.
+    s.prompter.questions.clear();
+    s.prompter.answers = {No};
+    s.workflow.load(path);
+    QCOMPARE(s.prompter.questions.size(), restored ? 0 : 1);
+    if (restored)
+        s.prompter.answers.clear();
 }
 
 void TestEditingWorkflow::saveWritesTheStoredItems() {

@@ -3,6 +3,7 @@
 #include "apperror.h"
 #include "catalogueformat.h"
 #include "fileaccessas.h"
+#include "filebytes.h"
 #include "scriptedprompter.h"
 
 #include <QDir>
@@ -37,17 +38,17 @@ const QString kInPlaceQuestion =
     QStringLiteral("The folder does not allow a safe save; overwrite the file in place?");
 
 // What happens between the Load and the Save.
-enum class Before { Nothing, AppendToFile, ReplaceFile, FileNew, SavedOnceThenAppend, LockFolder };
-
-QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode = {}) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | mode) && file.write(bytes) == bytes.size();
-}
+// ReplaceFile renames a copy of the same bytes over the file (a new inode); ReplaceWithOtherBytes
+// does the same with one byte past the stop changed, so that only the content tells them apart.
+enum class Before {
+    Nothing,
+    AppendToFile,
+    ReplaceFile,
+    ReplaceWithOtherBytes,
+    FileNew,
+    SavedOnceThenAppend,
+    LockFolder
+};
 
 // Reads the first item, then fails as a broken disk would.
 class FailingReadWorkflow : public EditingWorkflow {
@@ -55,7 +56,7 @@ public:
     using EditingWorkflow::EditingWorkflow;
 
 protected:
-    void readCatalogue(const QString &, ItemList &items, MessageLog &) override {
+    ReadOutcome readCatalogue(const QString &, ItemList &items, MessageLog &) override {
         items.append("A", ItemRecord::fromLines({"NAZEV=A", "TYP=x"}));
         throw AppError(QStringLiteral("I/O error 5"));
     }
@@ -108,6 +109,14 @@ private Q_SLOTS:
             << kWhole << Before::SavedOnceThenAppend << "same" << Answers{No} << changed << false;
         QTest::newRow("changed on disk, saved to another file")
             << kWhole << Before::AppendToFile << "other" << Answers{} << none << true;
+        QTest::newRow("partial read, the same bytes under a new inode, No")
+            << kPartial << Before::ReplaceFile << "same" << Answers{No} << partial << false;
+        QTest::newRow("partial read, the same bytes under a new inode, Yes to both")
+            << kPartial << Before::ReplaceFile << "same" << Answers{Yes, Yes}
+            << QStringList{kPartialQuestion, kChangedQuestion} << true;
+        QTest::newRow("partial read, other bytes of the same size under a new inode")
+            << kPartial << Before::ReplaceWithOtherBytes << "same" << Answers{No} << changed
+            << false;
         QTest::newRow("partial read and changed on disk")
             << kPartial << Before::AppendToFile << "same" << Answers{Yes, No}
             << QStringList{kPartialQuestion, kChangedQuestion} << false;
@@ -164,9 +173,14 @@ private Q_SLOTS:
         case Before::AppendToFile:
             QVERIFY(writeFile(file, "NAZEV:E\r\n\r\n", QIODevice::Append));
             break;
-        case Before::ReplaceFile: {
+        case Before::ReplaceFile:
+        case Before::ReplaceWithOtherBytes: {
             const QString fresh = folder + QStringLiteral("/fresh.deu");
-            QVERIFY(writeFile(fresh, loaded));
+            QByteArray bytes = loaded;
+            if (before == Before::ReplaceWithOtherBytes)
+                bytes[bytes.lastIndexOf('D')] = 'E';
+            QCOMPARE(bytes.size(), loaded.size());
+            QVERIFY(writeFile(fresh, bytes));
             QCOMPARE(
                 ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(file).constData()),
                 0);

@@ -1,6 +1,7 @@
 #include "iconcellactions.h"
 
 #include "apperror.h"
+#include "catalogueterms.h"
 #include "celleditor.h"
 #include "editingworkflow.h"
 #include "fileerror.h"
@@ -8,6 +9,7 @@
 #include "iconpreviewcache.h"
 #include "keyvaluegrid.h"
 #include "messageboxes.h"
+#include "pngvalue.h"
 #include "prompter.h"
 
 #include <QBuffer>
@@ -21,24 +23,7 @@
 
 #include <cerrno>
 
-namespace {
-
-constexpr QByteArrayView kIconKey = "ICON";
-constexpr QByteArrayView kBase64Prefix = "BASE64=";
-constexpr QByteArrayView kPngSignature = "\x89PNG\r\n\x1a\n";
-
-// The PNG an ICON value carries, or nothing when it is not "BASE64=" + Base64 of a PNG.
-std::optional<QByteArray> pngOf(QByteArrayView value) {
-    if (!value.startsWith(kBase64Prefix))
-        return std::nullopt;
-    QByteArray::FromBase64Result png = QByteArray::fromBase64Encoding(
-        value.sliced(kBase64Prefix.size()).toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!png || !QByteArrayView(*png).startsWith(kPngSignature))
-        return std::nullopt;
-    return std::move(*png);
-}
-
-} // namespace
+using CatalogueTerms::IconKey;
 
 IconCellActions::IconCellActions(KeyValueGrid &grid, EditingWorkflow &workflow, Prompter &prompter,
                                  Seams seams, QObject *parent)
@@ -52,7 +37,7 @@ IconCellActions::IconCellActions(KeyValueGrid &grid, EditingWorkflow &workflow, 
 }
 
 QString IconCellActions::toolTipFor(const QByteArray &value) {
-    const std::optional<QByteArray> png = pngOf(value);
+    const std::optional<QByteArray> png = PngValue::decode(value);
     if (!png)
         return QStringLiteral("Not a PNG picture in Base64");
     QBuffer buffer;
@@ -72,7 +57,7 @@ QString IconCellActions::toolTipFor(const QByteArray &value) {
 
 bool IconCellActions::isIconRow(int row) const {
     const GridRows *rows = &m_workflow.rows();
-    return row >= 0 && row < rows->lineCount() && rows->key(row) == kIconKey;
+    return row >= 0 && row < rows->lineCount() && rows->key(row) == IconKey;
 }
 
 int IconCellActions::iconRowAt(QObject *watched, const QPoint &pos) const {
@@ -131,7 +116,7 @@ QMenu *IconCellActions::showMenu(int row, const QPoint &globalPos, QMenu *base) 
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction *save = menu->addAction(QStringLiteral("Save icon as PNG…"));
     save->setObjectName(QStringLiteral("SaveIcon1"));
-    save->setEnabled(pngOf(m_workflow.rows().value(row)).has_value());
+    save->setEnabled(PngValue::decode(m_workflow.rows().value(row)).has_value());
     QAction *replace = menu->addAction(QStringLiteral("Replace icon…"));
     replace->setObjectName(QStringLiteral("ReplaceIcon1"));
     connect(save, &QAction::triggered, this, [this, row, stillThere] {
@@ -149,7 +134,7 @@ QMenu *IconCellActions::showMenu(int row, const QPoint &globalPos, QMenu *base) 
 void IconCellActions::saveIcon(int row) {
     if (!isIconRow(row))
         return;
-    const std::optional<QByteArray> png = pngOf(m_workflow.rows().value(row));
+    const std::optional<QByteArray> png = PngValue::decode(m_workflow.rows().value(row));
     if (!png)
         return;
     const std::optional<QString> path =

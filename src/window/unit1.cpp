@@ -1,6 +1,7 @@
 #include "unit1.h"
 
 #include "apperror.h"
+#include "catalogueterms.h"
 #include "compareview.h"
 #include "findbar.h"
 #include "iconcellactions.h"
@@ -97,12 +98,7 @@ std::optional<QString> runDialog(QFileDialog *dialog, const QString &startName) 
 } // namespace
 
 QStringList TForm1::knownKeys() {
-    return {
-        QStringLiteral("TYP"),           QStringLiteral("NAZEV"),     QStringLiteral("POPIS"),
-        QStringLiteral("URL"),           QStringLiteral("URLIP"),     QStringLiteral("URLINET"),
-        QStringLiteral("OBLAST"),        QStringLiteral("TIMESTAMP"), QStringLiteral("ICON"),
-        QStringLiteral("<BASE64-ICON>"), QStringLiteral("KONTAKT"),   QStringLiteral("PRIVATNI"),
-        QStringLiteral("IDPOLOZKY")};
+    return CatalogueTerms::keyChooserTexts();
 }
 
 TForm1::TForm1(QWidget *parent)

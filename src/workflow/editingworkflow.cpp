@@ -1,6 +1,7 @@
 #include "editingworkflow.h"
 
 #include "cataloguereader.h"
+#include "catalogueterms.h"
 #include "cataloguesaver.h"
 #include "cataloguewriter.h"
 #include "codepage.h"
@@ -13,12 +14,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <array>
 
 namespace {
 
-const QByteArray kNameKey = QByteArrayLiteral("NAZEV");
-const QByteArray kIconChoice = QByteArrayLiteral("<BASE64-ICON>");
+using CatalogueTerms::IconChoice;
+using CatalogueTerms::IconKey;
+using CatalogueTerms::NameKey;
 
 QByteArray upperAscii(QByteArray text) {
     for (char &c : text) {
@@ -85,14 +86,11 @@ void EditingWorkflow::newItem() {
     setListSelection(-1);
     setLastItemIndex(-1);
     m_rows.clear();
-    static const std::array<QByteArray, 7> kEmptyKeys = {
-        QByteArrayLiteral("TYP"),    QByteArrayLiteral("NAZEV"), QByteArrayLiteral("POPIS"),
-        QByteArrayLiteral("URL"),    QByteArrayLiteral("URLIP"), QByteArrayLiteral("URLINET"),
-        QByteArrayLiteral("OBLAST"),
-    };
-    for (const QByteArray &key : kEmptyKeys)
-        m_rows.setValueByKey(key, {});
-    m_rows.setValueByKey("TIMESTAMP", MakeTimestamp(m_clock));
+    // Every key empty but the timestamp, which holds the time now.
+    for (const QByteArrayView key : CatalogueTerms::NewItemKeys) {
+        m_rows.setValueByKey(key, key == CatalogueTerms::TimestampKey ? MakeTimestamp(m_clock)
+                                                                      : QByteArray());
+    }
     setItemSaved(true);
 }
 
@@ -106,11 +104,11 @@ void EditingWorkflow::saveItem() {
         }
         int nameRow = -1;
         for (int row = 0; row < m_rows.lineCount() && nameRow < 0; ++row) {
-            if (m_rows.key(row) == kNameKey)
+            if (m_rows.key(row) == NameKey)
                 nameRow = row;
         }
         for (int row = 0; row < m_rows.lineCount() && nameRow < 0; ++row) {
-            if (CodePage::equalsIgnoreCase(m_rows.key(row), kNameKey))
+            if (CodePage::equalsIgnoreCase(m_rows.key(row), NameKey))
                 nameRow = row;
         }
         m_items.append(m_rows.value(nameRow), ItemRecord::fromLines(m_rows.lines()));
@@ -125,7 +123,7 @@ void EditingWorkflow::saveItem() {
     }
     m_items.setRecord(m_listSelection, ItemRecord::fromLines(m_rows.lines()));
     for (int row = 0; row < m_rows.lineCount(); ++row) {
-        if (m_rows.key(row) == kNameKey)
+        if (m_rows.key(row) == NameKey)
             m_items.setName(m_listSelection, m_rows.value(row));
     }
     m_log.append(QByteArrayLiteral("Update OK"));
@@ -187,7 +185,7 @@ void EditingWorkflow::deleteItem() {
 }
 
 void EditingWorkflow::addKey(QByteArrayView chosen) {
-    if (chosen != kIconChoice) {
+    if (chosen != IconChoice) {
         m_rows.insertRow(chosen, {});
         return;
     }
@@ -198,11 +196,11 @@ void EditingWorkflow::addKey(QByteArrayView chosen) {
 }
 
 void EditingWorkflow::addIcon(const QString &path) {
-    m_rows.insertRow("ICON", ImportIcon(path));
+    m_rows.insertRow(IconKey, ImportIcon(path));
 }
 
 void EditingWorkflow::replaceIcon(int row, const QString &path) {
-    if (row < 0 || row >= m_rows.lineCount() || m_rows.key(row) != "ICON")
+    if (row < 0 || row >= m_rows.lineCount() || m_rows.key(row) != IconKey)
         return;
     const QByteArray value = ImportIcon(path);
     // Base64 is plain ASCII: the typed-change path stores it as it is.
@@ -299,7 +297,9 @@ EditingWorkflow::SaveResult EditingWorkflow::save(const QString &path) {
     // Pipes and devices are written as streams; what they held before is nothing to lose.
     const std::optional<FileStamp> before =
         saver.method() == CatalogueSaver::Method::Stream ? std::nullopt : FileStamp::of(path);
-    if (!confirmSaveOnto(path, before))
+    // Looked at before the save: afterwards the file holds other bytes.
+    const bool ontoPartlyRead = before && isPartlyReadFile(path, *before);
+    if (!confirmSaveOnto(path, before, ontoPartlyRead))
         return SaveResult::Declined;
     if (saver.save(m_items) == CatalogueSaver::Result::NeedsInPlace) {
         const Prompter::Answer answer = m_prompter.ask(
@@ -308,7 +308,7 @@ EditingWorkflow::SaveResult EditingWorkflow::save(const QString &path) {
             return SaveResult::Declined;
         saver.save(m_items, true);
     }
-    if (before && isPartlyReadFile(path, *before))
+    if (ontoPartlyRead)
         m_file.partialRead.reset();
     if (saver.method() != CatalogueSaver::Method::Stream) {
         const std::optional<FileStamp> after = FileStamp::of(path);
@@ -371,10 +371,11 @@ bool EditingWorkflow::isPartlyReadFile(const QString &path, const FileStamp &bef
     return ContentHash::ofFile(path, partial.bytesRead) == partial.contentHash;
 }
 
-bool EditingWorkflow::confirmSaveOnto(const QString &path, const std::optional<FileStamp> &before) {
+bool EditingWorkflow::confirmSaveOnto(const QString &path, const std::optional<FileStamp> &before,
+                                      bool partlyRead) {
     if (!before)
         return true; // a new file, or one that is not a regular file
-    if (isPartlyReadFile(path, *before)) {
+    if (partlyRead) {
         const PartialRead &partial = *m_file.partialRead;
         const QString rest =
             partial.line == 0

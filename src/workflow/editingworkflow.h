@@ -161,9 +161,10 @@ private:
     void setItemSaved(bool saved);
     void setLastItemIndex(qsizetype index);
     void setSaveItemEnabled(bool enabled);
-    // Asks what a save onto path needs asked (a partly read file, a file changed on disk); false
-    // when the user declines.
-    bool confirmSaveOnto(const QString &path, const std::optional<FileStamp> &before);
+    // Asks what a save onto path needs asked (partlyRead: the file Load read in part; a file
+    // changed on disk); false when the user declines.
+    bool confirmSaveOnto(const QString &path, const std::optional<FileStamp> &before,
+                         bool partlyRead);
     // Whether the file at path, as before says it is now, is the one Load read in part: the same
     // file, or the same bytes under another identity.
     bool isPartlyReadFile(const QString &path, const FileStamp &before) const;

@@ -152,7 +152,8 @@ private Q_SLOTS:
         TForm1 &form = *w->form;
         w->prompter.openChoices << std::nullopt;
         compareAction(form)->trigger();
-        QVERIFY(!view(form));
+        QVERIFY(!view(form)->isVisible());
+        QVERIFY(view(form)->comparedFile().isEmpty());
 
         w->prompter.openChoices << writeFile(QStringLiteral("other.deu"), kCatalogue);
         compareAction(form)->trigger();

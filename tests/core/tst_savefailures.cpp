@@ -369,9 +369,10 @@ private Q_SLOTS:
             << "/dev/fd/%1" << int(O_WRONLY | O_APPEND) << false << "saved";
         QTest::newRow("/proc/self/fd/N after a header")
             << "/proc/self/fd/%1" << int(O_WRONLY) << false << "saved";
-        QTest::newRow("/dev/fd/N closed") << "/dev/fd/%1" << int(O_WRONLY) << true << "/dev/fd/";
+        QTest::newRow("/dev/fd/N closed")
+            << "/dev/fd/%1" << int(O_WRONLY) << true << "is not open for writing";
         QTest::newRow("/proc/self/fd/N read-only")
-            << "/proc/self/fd/%1" << int(O_RDONLY) << false << "/proc/self/fd/";
+            << "/proc/self/fd/%1" << int(O_RDONLY) << false << "is not open for writing";
     }
 
     void heldDescriptors() {
@@ -396,7 +397,7 @@ private Q_SLOTS:
         const QString got = outcomeOf(saver, items);
         if (!closed)
             ::close(fd);
-        QVERIFY2(got.startsWith(outcome), qPrintable(got));
+        QVERIFY2(got.contains(outcome), qPrintable(got));
         const QByteArray written = writtenBytes(items);
         if (outcome != QLatin1String("saved"))
             QCOMPARE(fileBytes(file), before);

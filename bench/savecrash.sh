@@ -2,8 +2,10 @@
 # savecrash.sh [BUILD_DIR]
 #
 # What a save leaves behind when things go wrong, measured on whole vandrel-cli processes:
-#  1. kill -9 at RUNS (default 10) moments spread over the in-place stage of a rewrite (from the
-#     moment its backup begins to a little past its usual end), for each in-place shape: a hard-linked OUT whose output grows (small old, big new) and one whose output
+#  1. kill -9 at RUNS (default 10) moments spread over the in-place stage of a rewrite, once from
+#     the moment its backup begins and once from the moment the backup is complete and the file's
+#     first byte is about to change, each to a little past the stage's usual end; for each
+#     in-place shape: a hard-linked OUT whose output grows (small old, big new) and one whose output
 #     shrinks. Each run is classed old (OUT holds the old bytes), new (the new bytes), backup (OUT
 #     is neither, but the backup beside it holds the old bytes) or DAMAGED. The stage the kill hit
 #     is told by what lies beside OUT afterwards (the backup's part, the backup, nothing).
@@ -53,10 +55,15 @@ classify() { # OUT OLD NEW
   fi
 }
 
-# Waits until the rewrite PID begins its backup of out.deu, or ends.
-waitForBackup() {
-  while [[ ! -e .out.deu.vandrel-backup-part && ! -e .out.deu.vandrel-backup ]] &&
-    kill -0 "$1" 2>/dev/null; do :; done
+# waitFor backup|write PID: waits until the rewrite PID begins the backup of out.deu, or has
+# completed it (so the write of out.deu begins), or has ended.
+waitFor() {
+  if [[ $1 == backup ]]; then
+    while [[ ! -e .out.deu.vandrel-backup-part && ! -e .out.deu.vandrel-backup ]] &&
+      kill -0 "$2" 2>/dev/null; do :; done
+  else
+    while [[ ! -e .out.deu.vandrel-backup ]] && kill -0 "$2" 2>/dev/null; do :; done
+  fi
 }
 
 stage() { # OUT
@@ -71,36 +78,39 @@ echo
 echo "== kill -9 during an in-place rewrite ($runs runs each)"
 for shape in grows shrinks; do
   if [[ $shape == grows ]]; then old=small.ref new=big.ref in=big.deu; else old=big.ref new=small.ref in=small.deu; fi
-  # The in-place stage begins when the backup's part appears; how long it lasts from there
-  # in an uninterrupted run spreads the kills over it.
-  cp $old out.deu && ln -f out.deu out-link.deu
-  "$cli" rewrite $in out.deu &
-  pid=$!
-  waitForBackup $pid
-  start=$(date +%s%N)
-  wait $pid || exit 2
-  total=$(( ($(date +%s%N) - start) / 1000000 ))
-  declare -A count=([old]=0 [new]=0 [backup]=0 [DAMAGED]=0)
-  for ((i = 0; i < runs; i++)); do
-    rm -f out.deu out-link.deu .out.deu.vandrel-backup .out.deu.vandrel-backup-part
+  for from in backup write; do
+    # The stage begins when the backup's part appears (from=backup) or when the backup is named
+    # and the file's first byte is about to change (from=write); how long it lasts from there in
+    # an uninterrupted run spreads the kills over it.
     cp $old out.deu && ln -f out.deu out-link.deu
-    # Kill moments from the backup's start to a little past the stage's usual end.
-    delay=$(( total * i * 110 / (runs > 1 ? runs - 1 : 1) / 100 ))
-    "$cli" rewrite $in out.deu 2>/dev/null &
+    "$cli" rewrite $in out.deu &
     pid=$!
-    waitForBackup $pid
-    sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
-    kill -9 $pid 2>/dev/null
-    wait $pid 2>/dev/null
-    class=$(classify out.deu $old $new)
-    count[$class]=$(( ${count[$class]} + 1 ))
-    cmp -s out.deu out-link.deu || class="$class, LINKS DIFFER"
-    printf '  %-7s kill %5d ms after the backup began (stage: %d ms): %-6s (%s)\n' \
-      $shape $delay $total "$class" "$(stage out.deu)"
+    waitFor $from $pid
+    start=$(date +%s%N)
+    wait $pid || exit 2
+    total=$(( ($(date +%s%N) - start) / 1000000 ))
+    declare -A count=([old]=0 [new]=0 [backup]=0 [DAMAGED]=0)
+    for ((i = 0; i < runs; i++)); do
+      rm -f out.deu out-link.deu .out.deu.vandrel-backup .out.deu.vandrel-backup-part
+      cp $old out.deu && ln -f out.deu out-link.deu
+      # Kill moments from the stage's start to a little past its usual end.
+      delay=$(( total * i * 110 / (runs > 1 ? runs - 1 : 1) / 100 ))
+      "$cli" rewrite $in out.deu 2>/dev/null &
+      pid=$!
+      waitFor $from $pid
+      sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
+      kill -9 $pid 2>/dev/null
+      wait $pid 2>/dev/null
+      class=$(classify out.deu $old $new)
+      count[$class]=$(( ${count[$class]} + 1 ))
+      cmp -s out.deu out-link.deu || class="$class, LINKS DIFFER"
+      printf '  %-7s kill %5d ms after the %-6s began (stage: %5d ms): %-7s (%s)\n' \
+        $shape $delay $from $total "$class" "$(stage out.deu)"
+    done
+    printf '%s, kills from the %s on: old %d, new %d, old recoverable from the backup %d, damaged %d of %d\n' \
+      $shape $from ${count[old]} ${count[new]} ${count[backup]} ${count[DAMAGED]} $runs
+    unset count
   done
-  printf '%s: old %d, new %d, old recoverable from the backup %d, damaged %d of %d\n' \
-    $shape ${count[old]} ${count[new]} ${count[backup]} ${count[DAMAGED]} $runs
-  unset count
 done
 
 echo

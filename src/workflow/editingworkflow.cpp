@@ -302,8 +302,11 @@ EditingWorkflow::SaveResult EditingWorkflow::save(const QString &path) {
     if (!confirmSaveOnto(path, before, ontoPartlyRead))
         return SaveResult::Declined;
     if (saver.save(m_items) == CatalogueSaver::Result::NeedsInPlace) {
+        // Nothing was touched: neither a temporary file nor a backup can go beside the file.
         const Prompter::Answer answer = m_prompter.ask(
-            QStringLiteral("The folder does not allow a safe save; overwrite the file in place?"));
+            QStringLiteral("%1. The folder does not allow a safe save; overwrite the file in "
+                           "place?")
+                .arg(CatalogueSaver::noBackupText(path)));
         if (answer != Prompter::Answer::Yes)
             return SaveResult::Declined;
         saver.save(m_items, true);

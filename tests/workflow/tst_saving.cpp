@@ -35,7 +35,8 @@ const QString kPartialQuestion = QStringLiteral("was read only up to line 6; sav
                                      .arg(kPartialLeft);
 const QString kChangedQuestion = QStringLiteral("has changed on disk since it was loaded");
 const QString kInPlaceQuestion =
-    QStringLiteral("The folder does not allow a safe save; overwrite the file in place?");
+    QStringLiteral("could be made beside it. The folder does not allow a safe save; overwrite the "
+                   "file in place?");
 
 // What happens between the Load and the Save.
 // ReplaceFile renames a copy of the same bytes over the file (a new inode); ReplaceWithOtherBytes

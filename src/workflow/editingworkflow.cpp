@@ -1,8 +1,8 @@
 #include "editingworkflow.h"
 
 #include "cataloguereader.h"
-#include "catalogueterms.h"
 #include "cataloguesaver.h"
+#include "catalogueterms.h"
 #include "cataloguewriter.h"
 #include "codepage.h"
 #include "contenthash.h"
@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 
 namespace {
 

@@ -22,7 +22,6 @@ namespace {
 
 const QString kProblems = QStringLiteral(VANDREL_TEST_DATA "/workflow/problems.deu");
 
-
 struct Window {
     FixedClock clock;
     ScriptedPrompter prompter;

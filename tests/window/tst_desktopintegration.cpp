@@ -89,7 +89,8 @@ class TestDesktopIntegration : public QObject {
     }
 
     static QRect valueCell(const TForm1 &form, int row) {
-        return form.itemedit()->visualRect(form.itemedit()->model()->index(row, GridRows::ValueColumn));
+        return form.itemedit()->visualRect(
+            form.itemedit()->model()->index(row, GridRows::ValueColumn));
     }
 
 private Q_SLOTS:
@@ -100,9 +101,9 @@ private Q_SLOTS:
             w.form->loadFile(path);
         } else if (target == QLatin1String("File > Load")) {
             w.script.openChoices = {path};
-            QTest::mouseClick(w.form->menuBar(), Qt::LeftButton, {},
-                              w.form->menuBar()->actionGeometry(w.form->File1()->menuAction())
-                                  .center());
+            QTest::mouseClick(
+                w.form->menuBar(), Qt::LeftButton, {},
+                w.form->menuBar()->actionGeometry(w.form->File1()->menuAction()).center());
             QTRY_VERIFY(w.form->File1()->isVisible());
             QTest::keyClick(w.form->File1(), Qt::Key_Down);
             QTest::keyClick(w.form->File1(), Qt::Key_Down);
@@ -110,8 +111,8 @@ private Q_SLOTS:
             QTest::keyClick(w.form->File1(), Qt::Key_Return);
             QTRY_VERIFY(w.script.openChoices.isEmpty());
         } else {
-            QVERIFY(drop(*w.form, w.form->findChild<QWidget *>(target),
-                         {QUrl::fromLocalFile(path)}));
+            QVERIFY(
+                drop(*w.form, w.form->findChild<QWidget *>(target), {QUrl::fromLocalFile(path)}));
         }
     }
 

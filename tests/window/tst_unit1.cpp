@@ -162,20 +162,22 @@ private Q_SLOTS:
         QStringList keys;
         for (int i = 0; i < form.ComboBox1()->count(); ++i)
             keys << form.ComboBox1()->itemText(i);
-        const QStringList expected{
-            QStringLiteral("TYP"),     QStringLiteral("NAZEV"),         QStringLiteral("POPIS"),
-            QStringLiteral("URL"),     QStringLiteral("URLIP"),         QStringLiteral("URLINET"),
-            QStringLiteral("OBLAST"),  QStringLiteral("TIMESTAMP"),     QStringLiteral("ICON"),
-            QStringLiteral("<BASE64-ICON>"), QStringLiteral("KONTAKT"), QStringLiteral("PRIVATNI"),
-            QStringLiteral("IDPOLOZKY")};
+        const QStringList expected{QStringLiteral("TYP"),      QStringLiteral("NAZEV"),
+                                   QStringLiteral("POPIS"),    QStringLiteral("URL"),
+                                   QStringLiteral("URLIP"),    QStringLiteral("URLINET"),
+                                   QStringLiteral("OBLAST"),   QStringLiteral("TIMESTAMP"),
+                                   QStringLiteral("ICON"),     QStringLiteral("<BASE64-ICON>"),
+                                   QStringLiteral("KONTAKT"),  QStringLiteral("PRIVATNI"),
+                                   QStringLiteral("IDPOLOZKY")};
         QCOMPARE(keys, expected);
         QCOMPARE(TForm1::knownKeys(), expected);
         QCOMPARE(form.ComboBox1()->currentIndex(), -1);
         QCOMPARE(form.ComboBox1()->currentText(), QString());
 
         // Not tab stops.
-        for (QWidget *w : {static_cast<QWidget *>(form.list()), static_cast<QWidget *>(form.debug()),
-                           static_cast<QWidget *>(form.ComboBox1())})
+        for (QWidget *w :
+             {static_cast<QWidget *>(form.list()), static_cast<QWidget *>(form.debug()),
+              static_cast<QWidget *>(form.ComboBox1())})
             QVERIFY2(!(w->focusPolicy() & Qt::TabFocus), qPrintable(w->objectName()));
 
         // The menu: no shortcuts, no access letters.
@@ -575,9 +577,9 @@ private Q_SLOTS:
         if (selected >= 0) {
             w->prompter.answers << Prompter::Answer::No;
             QTest::mouseClick(form.ToolButton7(), Qt::LeftButton);
-            QCOMPARE(
-                w->prompter.questions.last(),
-                QStringLiteral("Delete \"%1\" ?").arg(form.list()->currentIndex().data().toString()));
+            QCOMPARE(w->prompter.questions.last(),
+                     QStringLiteral("Delete \"%1\" ?")
+                         .arg(form.list()->currentIndex().data().toString()));
         }
     }
 
@@ -726,7 +728,7 @@ private Q_SLOTS:
                                    .arg(row)
                                    .arg(QString::fromLatin1(key))
                                    .arg(form.ComboBox1()->view()->isVisible() ? u"open"_qs
-                                                                            : u"closed"_qs);
+                                                                              : u"closed"_qs);
                 });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         QTRY_VERIFY(form.ComboBox1()->view()->isVisible());

@@ -1,6 +1,7 @@
 #include "keyvaluegrid.h"
 
 #include "celleditor.h"
+#include "clickrefuser.h"
 #include "codepage.h"
 #include "gridrows.h"
 #include "keyvaluedelegate.h"
@@ -11,7 +12,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
-#include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -61,17 +63,6 @@ bool isControlFocusReason(Qt::FocusReason reason) {
     }
 }
 
-// Whether a mouse press on widget gives the focus to it or to one of its parents, as Qt decides.
-bool takesFocusOnClick(QWidget *widget) {
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus))
-            return true;
-        if (w->isWindow())
-            break;
-    }
-    return false;
-}
-
 // The character a key press types: its text, except that Ctrl with a letter gives codes 1 to 26
 // whatever text the platform attaches.
 QChar typedCharacter(const QKeyEvent *event) {
@@ -102,7 +93,8 @@ bool atEnd(const QLineEdit *editor) {
 KeyValueGrid::KeyValueGrid(QWidget *parent)
     : QTableView(parent)
     , m_delegate(new KeyValueDelegate(this))
-    , m_editor(new CellEditor(viewport())) {
+    , m_editor(new CellEditor(viewport()))
+    , m_clickRefuser(new ClickRefuser(this)) {
     setItemDelegate(m_delegate);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -126,7 +118,10 @@ KeyValueGrid::KeyValueGrid(QWidget *parent)
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             &KeyValueGrid::updateEditorGeometries);
     connect(m_editor, &QLineEdit::textEdited, this, &KeyValueGrid::storeTypedText);
+    connect(m_clickRefuser, &ClickRefuser::refused, this, [this] { showError(equalsError()); });
 }
+
+KeyValueGrid::~KeyValueGrid() = default;
 
 void KeyValueGrid::fitRowHeight() {
     verticalHeader()->setDefaultSectionSize(std::max(24, fontMetrics().height() + 10));
@@ -138,11 +133,6 @@ void KeyValueGrid::changeEvent(QEvent *event) {
         fitRowHeight();
 }
 
-KeyValueGrid::~KeyValueGrid() {
-    if (m_filteringClicks)
-        qApp->removeEventFilter(this);
-}
-
 void KeyValueGrid::setRows(GridRows *rows) {
     if (rows == m_rows)
         return;
@@ -150,9 +140,12 @@ void KeyValueGrid::setRows(GridRows *rows) {
         disconnect(connection);
     m_connections.clear();
     m_rows = rows;
-    setModel(rows);
-    m_editorRow = m_editorColumn = -1;
-    m_modified = m_typing = m_moving = m_linesChanging = false;
+    m_linesChange.reset();
+    m_modified = false;
+    {
+        const QScopedValueRollback own(m_ownChange, true);
+        setModel(rows);
+    }
     if (!rows) {
         m_editor->hide();
         m_editor->clear();
@@ -162,9 +155,12 @@ void KeyValueGrid::setRows(GridRows *rows) {
     m_connections = {
         connect(rows, &GridRows::rowsAboutToChange, this, &KeyValueGrid::linesChanging),
         connect(rows, &GridRows::rowsChanged, this, &KeyValueGrid::linesChanged),
-        connect(rows, &GridRows::currentCellChanged, this, &KeyValueGrid::currentCellMoved),
+        connect(rows, &GridRows::currentCellChanged, this, &KeyValueGrid::rowsCurrentCellMoved),
     };
-    syncCurrentIndex();
+    {
+        const QScopedValueRollback own(m_ownChange, true);
+        followRows();
+    }
     placeEditor(Placement::Moved);
 }
 
@@ -177,36 +173,33 @@ void KeyValueGrid::setErrorHandler(std::function<void(const QString &)> handler)
 }
 
 bool KeyValueGrid::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_editor) {
-        switch (event->type()) {
-        case QEvent::ShortcutOverride:
-            if (isGridKey(static_cast<QKeyEvent *>(event))) {
-                event->accept();
-                return true;
-            }
-            break;
-        case QEvent::KeyPress:
-            return handleKeyPress(static_cast<QKeyEvent *>(event));
-        case QEvent::KeyRelease: {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (!key->isAutoRepeat())
-                Q_EMIT keyReleased(key->key(), key->modifiers());
-            break;
+    if (watched != m_editor)
+        return QTableView::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        if (isGridKey(static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            return true;
         }
-        case QEvent::FocusIn:
-            focusEntering(static_cast<QFocusEvent *>(event)->reason());
-            break;
-        case QEvent::FocusOut:
-            focusLeaving(static_cast<QFocusEvent *>(event)->reason());
-            break;
-        default:
-            break;
-        }
-        return false;
+        break;
+    case QEvent::KeyPress:
+        return handleKeyPress(static_cast<QKeyEvent *>(event));
+    case QEvent::KeyRelease: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->isAutoRepeat())
+            Q_EMIT keyReleased(key->key(), key->modifiers());
+        break;
     }
-    if (m_filteringClicks && refusesClick(watched, event))
-        return true;
-    return QTableView::eventFilter(watched, event);
+    case QEvent::FocusIn:
+        focusEntering(static_cast<QFocusEvent *>(event)->reason());
+        break;
+    case QEvent::FocusOut:
+        focusLeaving(static_cast<QFocusEvent *>(event)->reason());
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 void KeyValueGrid::keyPressEvent(QKeyEvent *event) {
@@ -244,10 +237,12 @@ void KeyValueGrid::mouseDoubleClickEvent(QMouseEvent *event) {
 
 void KeyValueGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
     QTableView::currentChanged(current, previous);
-    if (m_syncing || m_moving || m_linesChanging || !m_rows || !current.isValid())
+    if (m_linesChange || !m_rows || !current.isValid())
         return;
-    // A move the view made on its own: the rows' current cell follows, and the editor with it.
+    // The rows' copy follows; it reports back only when it moved, so this ends here.
     m_rows->setCurrentCell(current.row(), current.column());
+    if (!m_ownChange)
+        placeEditor(Placement::Moved);
 }
 
 void KeyValueGrid::scrollContentsBy(int dx, int dy) {
@@ -257,72 +252,72 @@ void KeyValueGrid::scrollContentsBy(int dx, int dy) {
 
 void KeyValueGrid::updateEditorGeometries() {
     QTableView::updateEditorGeometries();
-    if (m_rows && m_editorRow >= 0)
-        m_editor->setGeometry(visualRect(m_rows->index(m_editorRow, m_editorColumn)));
+    if (m_rows && m_editor->isVisibleTo(this))
+        m_editor->setGeometry(visualRect(currentIndex()));
 }
 
+// Keys -----------------------------------------------------------------------------------------
+
 bool KeyValueGrid::handleKeyPress(QKeyEvent *event) {
-    const QChar typed = typedCharacter(event);
-    if (!typed.isNull()) {
-        if (typed == QChar(1) && isBlocked()) {
-            showError(equalsError());
-            return true;
-        }
-        Q_EMIT characterTyped(typed);
-        if (!hasFocus())
-            return true;
-    }
+    if (reportTypedCharacter(event))
+        return true;
     if (!m_rows)
         return false;
-
+    const int key = event->key();
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    return navigationKey(key, modifiers) || rowKey(key, modifiers) || cellKey(key, modifiers);
+}
+
+bool KeyValueGrid::reportTypedCharacter(const QKeyEvent *event) {
+    const QChar typed = typedCharacter(event);
+    if (typed.isNull())
+        return false;
+    if (typed == QChar(1) && isBlocked()) {
+        showError(equalsError());
+        return true;
+    }
+    Q_EMIT characterTyped(typed);
+    return !hasFocus();
+}
+
+// Tab and Shift+Tab, the arrows, PgUp and PgDn, Home and End: moves of the current cell.
+bool KeyValueGrid::navigationKey(int key, Qt::KeyboardModifiers modifiers) {
     const bool plain = modifiers == Qt::NoModifier;
     const bool ctrl = modifiers == Qt::ControlModifier;
-    const bool alt = modifiers == Qt::AltModifier;
     const bool shiftOnly = modifiers == Qt::ShiftModifier;
-    const int row = m_rows->currentRow();
-    const int column = m_rows->currentColumn();
+    const QModelIndex current = currentIndex();
+    const int row = current.row();
+    const int column = current.column();
     const int lastRow = m_rows->rowCount() - 1;
 
-    switch (event->key()) {
+    switch (key) {
     case Qt::Key_Tab:
-        if (plain || shiftOnly) {
-            nextCell(shiftOnly);
-            return true;
-        }
-        return false;
     case Qt::Key_Backtab:
-        if (plain || shiftOnly) {
-            nextCell(true);
-            return true;
-        }
-        return false;
+        if (!plain && !shiftOnly)
+            return false;
+        nextCell(key == Qt::Key_Backtab || shiftOnly);
+        return true;
     case Qt::Key_Up:
-    case Qt::Key_Down: {
-        const bool up = event->key() == Qt::Key_Up;
-        if (alt)
-            m_editor->openPickList();
-        else if (ctrl)
-            moveTo(up ? 0 : lastRow, column);
+    case Qt::Key_Down:
+        if (ctrl)
+            moveTo(key == Qt::Key_Up ? 0 : lastRow, column);
         else if (plain || shiftOnly)
-            moveTo(up ? row - 1 : row + 1, column);
+            moveTo(key == Qt::Key_Up ? row - 1 : row + 1, column);
         else
             return false;
         return true;
-    }
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        if (plain || shiftOnly || ctrl) {
-            moveTo(event->key() == Qt::Key_PageUp ? row - pageRows() : row + pageRows(), column);
-            return true;
-        }
-        return false;
+        if (!plain && !shiftOnly && !ctrl)
+            return false;
+        moveTo(key == Qt::Key_PageUp ? row - pageRows() : row + pageRows(), column);
+        return true;
     // Left, Right, Home and End move to the other cell of the row only from the edge of the
     // text (or with the whole text selected); otherwise they move the caret.
     case Qt::Key_Left:
     case Qt::Key_Home:
-        if (ctrl && event->key() == Qt::Key_Home) {
+        if (ctrl && key == Qt::Key_Home) {
             moveTo(0, GridRows::KeyColumn);
             return true;
         }
@@ -333,7 +328,7 @@ bool KeyValueGrid::handleKeyPress(QKeyEvent *event) {
         return false;
     case Qt::Key_Right:
     case Qt::Key_End:
-        if (ctrl && event->key() == Qt::Key_End) {
+        if (ctrl && key == Qt::Key_End) {
             moveTo(lastRow, GridRows::ValueColumn);
             return true;
         }
@@ -342,30 +337,44 @@ bool KeyValueGrid::handleKeyPress(QKeyEvent *event) {
             return true;
         }
         return false;
-    case Qt::Key_Escape:
-        if (plain) {
-            escape();
-            return true;
-        }
+    default:
         return false;
-    case Qt::Key_Delete:
-        if (ctrl) {
-            if (m_rows->hasLines())
-                m_rows->deleteRow(row);
-            return true;
-        }
-        return false;
+    }
+}
+
+// Ctrl+Delete and Escape: the current row, or the typing in its cell.
+bool KeyValueGrid::rowKey(int key, Qt::KeyboardModifiers modifiers) {
+    if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+        if (m_rows->hasLines())
+            m_rows->deleteRow(currentIndex().row());
+        return true;
+    }
+    if (key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        escape();
+        return true;
+    }
+    return false;
+}
+
+// Enter, Alt+Up and Alt+Down: the editor's text and its list of values.
+bool KeyValueGrid::cellKey(int key, Qt::KeyboardModifiers modifiers) {
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (modifiers != Qt::AltModifier)
+            return false;
+        m_editor->openPickList();
+        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Enter stays in the cell; it selects the whole text, or drops a whole selection.
-        if (plain || modifiers == Qt::KeypadModifier) {
-            if (m_editor->hasSelectedText() && atStart(m_editor))
-                m_editor->deselect();
-            else
-                m_editor->selectAll();
-            return true;
-        }
-        return false;
+        if (modifiers != Qt::NoModifier)
+            return false;
+        if (m_editor->hasSelectedText() && atStart(m_editor))
+            m_editor->deselect();
+        else
+            m_editor->selectAll();
+        return true;
     default:
         return false;
     }
@@ -394,6 +403,8 @@ bool KeyValueGrid::isGridKey(const QKeyEvent *event) const {
     }
 }
 
+// Typing ---------------------------------------------------------------------------------------
+
 void KeyValueGrid::storeTypedText(const QString &typed) {
     if (!m_rows)
         return;
@@ -413,22 +424,17 @@ void KeyValueGrid::storeTypedText(const QString &typed) {
     }
     m_acceptedText = text;
     m_modified = true;
-    if (m_editorColumn == GridRows::KeyColumn && text.contains(QLatin1Char('='))) {
-        updateBlock();
+    updateBlock();
+    if (isBlocked()) {
         showError(equalsError());
         return;
     }
-    updateBlock();
     storeEditorText(text);
 }
 
 void KeyValueGrid::storeEditorText(const QString &text) {
-    const int row = m_rows->currentRow();
-    {
-        const QScopedValueRollback typing(m_typing, true);
-        m_rows->setData(m_rows->index(row, m_rows->currentColumn()), text);
-    }
-    m_editorLine = row < m_rows->lineCount() ? m_rows->lines().at(row) : QByteArray();
+    const QScopedValueRollback own(m_ownChange, true);
+    m_rows->setData(currentIndex(), text);
 }
 
 void KeyValueGrid::escape() {
@@ -441,24 +447,26 @@ void KeyValueGrid::escape() {
         storeEditorText(m_placedText);
         return;
     }
-    const int row = m_rows->currentRow();
+    const int row = currentIndex().row();
     if (m_rows->hasLines() && m_rows->isEmptyRow(row))
         m_rows->deleteRow(row);
 }
+
+// Moves ----------------------------------------------------------------------------------------
 
 void KeyValueGrid::moveTo(int row, int column) {
     if (!m_rows)
         return;
     row = qBound(0, row, m_rows->rowCount() - 1);
-    const int fromRow = m_rows->currentRow();
-    if (row == fromRow && column == m_rows->currentColumn())
+    const int fromRow = currentIndex().row();
+    if (row == fromRow && column == currentIndex().column())
         return;
     if (isBlocked()) {
         showError(equalsError());
         return;
     }
     {
-        const QScopedValueRollback moving(m_moving, true);
+        const QScopedValueRollback own(m_ownChange, true);
         if (row != fromRow && m_rows->hasLines() && m_rows->isEmptyRow(fromRow)) {
             m_rows->deleteRow(fromRow);
             if (row > fromRow)
@@ -466,16 +474,18 @@ void KeyValueGrid::moveTo(int row, int column) {
         } else if (m_modified) {
             reportCellLeft();
         }
-        m_rows->setCurrentCell(qBound(0, row, m_rows->rowCount() - 1), column);
+        const QModelIndex target = m_rows->index(qBound(0, row, m_rows->rowCount() - 1), column);
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+        // The view may have stood there already, having moved off a deleted row.
+        m_rows->setCurrentCell(target.row(), target.column());
     }
-    syncCurrentIndex();
     placeEditor(Placement::Moved);
 }
 
 void KeyValueGrid::nextCell(bool backwards) {
     const int last = m_rows->rowCount() - 1;
-    int row = m_rows->currentRow();
-    int column = m_rows->currentColumn();
+    int row = currentIndex().row();
+    int column = currentIndex().column();
     if (!backwards) {
         if (column == GridRows::KeyColumn) {
             column = GridRows::ValueColumn;
@@ -496,8 +506,9 @@ void KeyValueGrid::nextCell(bool backwards) {
 
 void KeyValueGrid::reportCellLeft() {
     m_modified = false;
-    const int row = m_rows->currentRow();
-    Q_EMIT OnValidate(m_rows->currentColumn(), row, m_rows->key(row), m_rows->value(row));
+    const QModelIndex current = currentIndex();
+    const int row = current.row();
+    Q_EMIT OnValidate(current.column(), row, m_rows->key(row), m_rows->value(row));
 }
 
 void KeyValueGrid::focusEntering(Qt::FocusReason reason) {
@@ -525,79 +536,58 @@ void KeyValueGrid::focusLeaving(Qt::FocusReason reason) {
         reportCellLeft();
 }
 
-bool KeyValueGrid::refusesClick(QObject *watched, QEvent *event) {
-    // Accepted, so that the press does not travel on to the parents either.
-    if (event->type() == QEvent::MouseButtonRelease && watched == m_refusedPress) {
-        m_refusedPress = nullptr;
-        event->accept();
-        return true;
-    }
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
-        return false;
-    // A press reaches the window before the widget under it, and the widget is given the focus
-    // before it sees the press: refusing it at the window keeps the focus where it is.
-    QWidget *target = nullptr;
-    if (watched->isWidgetType()) {
-        target = static_cast<QWidget *>(watched);
-    } else if (watched == window()->windowHandle()) {
-        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-        target = window()->childAt(at);
-        if (!target)
-            target = window();
-    }
-    if (!target || target == this || target->window() != window() || isAncestorOf(target) ||
-        !takesFocusOnClick(target))
-        return false;
-    m_refusedPress = watched; // its release goes too
-    event->accept();
-    showError(equalsError());
-    return true;
-}
+// Changes of the lines and moves of the rows' current cell -------------------------------------
 
 void KeyValueGrid::linesChanging() {
-    m_linesChanging = true;
+    const QModelIndex current = currentIndex();
+    const int row = current.row();
+    m_linesChange =
+        LinesChange{row, current.column(),
+                    row >= 0 && row < m_rows->lineCount() ? m_rows->lines().at(row) : QByteArray()};
     Q_EMIT OnStringsChanging();
 }
 
 void KeyValueGrid::linesChanged() {
-    m_linesChanging = false;
-    if (m_typing || m_moving)
+    if (!m_linesChange)
         return;
-    syncCurrentIndex();
-    placeEditor(Placement::Refreshed);
+    // Still within the change, the view takes the rows' current cell without placing the
+    // editor twice.
+    followRows();
+    const LinesChange before = *std::exchange(m_linesChange, std::nullopt);
+    if (m_ownChange)
+        return;
+    placeEditor(Placement::Refreshed, &before);
 }
 
-void KeyValueGrid::currentCellMoved() {
-    if (m_linesChanging || m_moving)
+void KeyValueGrid::rowsCurrentCellMoved() {
+    // Within a change of the lines the view follows once it is complete; a move of the grid's
+    // own sets both itself.
+    if (m_linesChange || m_ownChange)
         return;
-    syncCurrentIndex();
-    placeEditor(Placement::Moved);
+    followRows(); // the view's report of the move places the editor
 }
 
-void KeyValueGrid::syncCurrentIndex() {
+void KeyValueGrid::followRows() {
     const QModelIndex index = m_rows->index(m_rows->currentRow(), m_rows->currentColumn());
-    if (index == currentIndex())
-        return;
-    const QScopedValueRollback syncing(m_syncing, true);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    if (index != currentIndex())
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
 }
 
-void KeyValueGrid::placeEditor(Placement placement) {
-    const int row = m_rows->currentRow();
-    const int column = m_rows->currentColumn();
-    const QModelIndex index = m_rows->index(row, column);
-    const QByteArray line = row < m_rows->lineCount() ? m_rows->lines().at(row) : QByteArray();
-    // Lines are shared when copied: the same buffer needs no comparing, which a long line makes
-    // costly.
-    const bool sameLine = line.size() == m_editorLine.size() &&
-                          (line.constData() == m_editorLine.constData() || line == m_editorLine);
-    const bool keep = placement == Placement::Refreshed && row == m_editorRow &&
-                      column == m_editorColumn && sameLine;
+void KeyValueGrid::placeEditor(Placement placement, const LinesChange *before) {
+    const QModelIndex index = currentIndex();
+    const int row = index.row();
+    const int column = index.column();
+    bool keep = false;
+    if (placement == Placement::Refreshed && before && before->row == row &&
+        before->column == column) {
+        const QByteArray line = row < m_rows->lineCount() ? m_rows->lines().at(row) : QByteArray();
+        // Lines are shared when copied: the same buffer needs no comparing, which a long line
+        // makes costly.
+        keep = line.size() == before->line.size() &&
+               (line.constData() == before->line.constData() || line == before->line);
+    }
     const qsizetype length = m_rows->textLength(row, column);
     const bool tooLong = length > CellEditor::MaxEditLength;
-    m_editorRow = row;
-    m_editorColumn = column;
-    m_editorLine = line;
     if (!keep) {
         // Setting the text also forgets the undo steps of the cell left.
         const QString text = index.data(tooLong ? Qt::DisplayRole : Qt::EditRole).toString();
@@ -633,19 +623,12 @@ void KeyValueGrid::placeEditor(Placement placement) {
 }
 
 bool KeyValueGrid::isBlocked() const {
-    return m_rows && m_editorColumn == GridRows::KeyColumn &&
+    return m_rows && currentIndex().column() == GridRows::KeyColumn &&
            m_editor->text().contains(QLatin1Char('='));
 }
 
 void KeyValueGrid::updateBlock() {
-    const bool blocked = isBlocked();
-    if (blocked == m_filteringClicks)
-        return;
-    m_filteringClicks = blocked;
-    if (blocked)
-        qApp->installEventFilter(this);
-    else
-        qApp->removeEventFilter(this);
+    m_clickRefuser->setOn(isBlocked());
 }
 
 void KeyValueGrid::showError(const QString &text) {

@@ -8,17 +8,24 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 
 class CellEditor;
+class ClickRefuser;
 class GridRows;
 class KeyValueDelegate;
 
 // The key/value grid: the lines of a GridRows model in two columns, key and value, with an editor
-// (CellEditor) always shown on the current cell, which is the model's current cell; the grid's
-// focus is the editor's. Every typed change goes into its line at once. A key may not take "=":
-// while the editor shows one in a key cell, the grid refuses every move and every attempt to give
-// the focus to another control of its window (a key, or a press on a control that would take
-// the focus), with the error; deleting the "=" or Escape ends it.
+// (CellEditor) always shown on the current cell; the grid's focus is the editor's. Every typed
+// change goes into its line at once. A key may not take "=": while the editor shows one in a key
+// cell, the grid refuses every move and every attempt to give the focus to another control of its
+// window (a key, or a press on a control that would take the focus), with the error; deleting the
+// "=" or Escape ends it.
+//
+// The current cell lives in the view's selection model (currentIndex()). The rows keep a copy for
+// the workflow: a move of either is followed by the other, except while the lines change, when
+// the rows decide where the current cell goes (it stays on its line) and the view follows once
+// the change is complete.
 //
 // The editor is placed on a cell, taking its stored text, when the current cell moves, when the
 // focus comes back from another control, and after every change of the lines not made by typing.
@@ -74,10 +81,25 @@ protected:
 
 private:
     enum class Placement { Moved, Refreshed };
+    // The current cell and its line as they stood when a change of the lines began.
+    struct LinesChange {
+        int row;
+        int column;
+        QByteArray line;
+    };
 
+    // Key handling, one key group each; true when the key was the grid's.
     bool handleKeyPress(QKeyEvent *event);
+    // Reports the character a key types; true when the key ends there.
+    bool reportTypedCharacter(const QKeyEvent *event);
+    bool navigationKey(int key, Qt::KeyboardModifiers modifiers);
+    bool rowKey(int key, Qt::KeyboardModifiers modifiers);
+    bool cellKey(int key, Qt::KeyboardModifiers modifiers);
+    // The keys the grid takes before any shortcut of the window.
     bool isGridKey(const QKeyEvent *event) const;
+
     void storeTypedText(const QString &typed);
+    void storeEditorText(const QString &text);
     void escape();
     // A move by the user: refused while a key shows "="; deletes the row left when it is an
     // empty row and the move goes to another row, else reports the cell left when changed.
@@ -86,16 +108,13 @@ private:
     void reportCellLeft();
     void focusEntering(Qt::FocusReason reason);
     void focusLeaving(Qt::FocusReason reason);
-    // While a key shows "=": a press on a control of the window that would take the focus is
-    // refused with the error, and its release with it.
-    bool refusesClick(QObject *watched, QEvent *event);
 
     void linesChanging();
     void linesChanged();
-    void currentCellMoved();
-    void syncCurrentIndex();
-    void placeEditor(Placement placement);
-    void storeEditorText(const QString &text);
+    void rowsCurrentCellMoved();
+    // Makes the rows' current cell the view's.
+    void followRows();
+    void placeEditor(Placement placement, const LinesChange *before = nullptr);
     bool isBlocked() const;
     void updateBlock();
     void showError(const QString &text);
@@ -107,21 +126,17 @@ private:
     QList<QMetaObject::Connection> m_connections;
     KeyValueDelegate *m_delegate;
     CellEditor *m_editor;
+    ClickRefuser *m_clickRefuser;
     std::function<void(const QString &)> m_errorHandler;
 
-    // The cell the editor was last placed on, with its line as it stood then or after the last
-    // typed change.
-    int m_editorRow = -1;
-    int m_editorColumn = -1;
-    QByteArray m_editorLine;
     QString m_placedText;    // the text the editor was given when placed
     QString m_acceptedText;  // the editor's text after the last edit it kept
     bool m_modified = false; // the user changed the text since the editor was placed
 
-    bool m_typing = false;
-    bool m_moving = false;
-    bool m_linesChanging = false;
-    bool m_syncing = false;
-    bool m_filteringClicks = false;
-    QPointer<QObject> m_refusedPress;
+    // Set between the rows' reports before and after a change of the lines: the view's own moves
+    // of its current index (it moves off removed rows) are not the rows' to follow.
+    std::optional<LinesChange> m_linesChange;
+    // The grid is itself changing the lines or the current cell (typing, a move by the user) and
+    // places the editor when done.
+    bool m_ownChange = false;
 };

@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 using Lines = QList<QByteArray>;
@@ -225,6 +226,8 @@ private Q_SLOTS:
     void longValues_data();
     void longValues();
     void manyPicturesDecodedOnce();
+    void currentCellStaysOnItsLine_data();
+    void currentCellStaysOnItsLine();
 };
 
 void TestKeyValueGrid::layout() {
@@ -1127,6 +1130,93 @@ void TestKeyValueGrid::manyPicturesDecodedOnce() {
     }
     for (int row = 0; row < lines.size(); ++row)
         QCOMPARE(delegate->preview(w.rows().index(row, Value))->thumbnail.cacheKey(), first[row]);
+}
+
+void TestKeyValueGrid::currentCellStaysOnItsLine_data() {
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<Cell>("cell");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<Lines>("expected");
+    QTest::addColumn<Cell>("landing");
+
+    const Lines lines = {"TYP=Server", "NAZEV=Mail", "POPIS=x", "URL=u"};
+    const Lines withEmpty = {"TYP=Server", "NAZEV=Mail", "=", "URL=u"};
+    const auto row = [](const char *name, Lines before, Cell cell, const char *change, Lines after,
+                        Cell landing) {
+        QTest::newRow(name) << before << cell << QString::fromLatin1(change) << after << landing;
+    };
+    // Lines added, filled or rewritten, above or below: the current cell does not move.
+    row("Insert released: a line appended below", lines, {2, Key}, "insert", lines + Lines{""},
+        {2, Key});
+    row("Add key: a line appended below", lines, {2, Value}, "add key", lines + Lines{"OBLAST="},
+        {2, Value});
+    row("Add key fills the current empty row", withEmpty, {2, Key}, "add key",
+        {"TYP=Server", "NAZEV=Mail", "OBLAST=", "URL=u"}, {2, Key});
+    row("a value set above", lines, {2, Value}, "set TYP",
+        {"TYP=Web", "NAZEV=Mail", "POPIS=x", "URL=u"}, {2, Value});
+    row("a key rewritten above", {"typ=Server", "NAZEV=Mail", "POPIS=x"}, {1, Key},
+        "commit first key", {"TYP=Server", "NAZEV=Mail", "POPIS=x"}, {1, Key});
+    // Lines deleted: the current cell stays on its line, or at its row number when it was the
+    // line deleted (the last row when none is left there).
+    row("a line deleted above", lines, {2, Key}, "delete first", {"NAZEV=Mail", "POPIS=x", "URL=u"},
+        {1, Key});
+    row("a line deleted below", lines, {2, Key}, "delete last",
+        {"TYP=Server", "NAZEV=Mail", "POPIS=x"}, {2, Key});
+    row("Ctrl+Delete on a middle line", lines, {1, Value}, "Ctrl+Delete",
+        {"TYP=Server", "POPIS=x", "URL=u"}, {1, Value});
+    row("Ctrl+Delete on the last line", lines, {3, Key}, "Ctrl+Delete",
+        {"TYP=Server", "NAZEV=Mail", "POPIS=x"}, {2, Key});
+    row("Escape removes the current empty row", withEmpty, {2, Value}, "Escape",
+        {"TYP=Server", "NAZEV=Mail", "URL=u"}, {2, Value});
+    // Cleared: the first row, in the column it was in.
+    row("File New clears", lines, {3, Key}, "file new", {}, {0, Key});
+    // Moved by the workflow (going to an item's line).
+    row("the workflow moves it", lines, {0, Value}, "workflow moves", lines, {3, Key});
+}
+
+// Wherever the lines change, the view, the rows and the editor agree on the current cell, which
+// stays on its line.
+void TestKeyValueGrid::currentCellStaysOnItsLine() {
+    QFETCH(Lines, lines);
+    QFETCH(Cell, cell);
+    QFETCH(QString, change);
+    QFETCH(Lines, expected);
+    QFETCH(Cell, landing);
+
+    GridWindow w(lines);
+    w.enter(cell.first, cell.second);
+    const std::map<QString, std::function<void()>> changes = {
+        {QStringLiteral("insert"), [&] { w.key(Qt::Key_Insert); }},
+        {QStringLiteral("add key"), [&] { w.workflow.addKey("OBLAST"); }},
+        {QStringLiteral("set TYP"), [&] { w.rows().setValueByKey("TYP", "Web"); }},
+        {QStringLiteral("commit first key"), [&] { w.workflow.keyCommitted(0); }},
+        {QStringLiteral("delete first"), [&] { w.rows().deleteRow(0); }},
+        {QStringLiteral("delete last"), [&] { w.rows().deleteRow(w.rows().lineCount() - 1); }},
+        {QStringLiteral("Ctrl+Delete"), [&] { w.key(Qt::Key_Delete, Qt::ControlModifier); }},
+        {QStringLiteral("Escape"), [&] { w.key(Qt::Key_Escape); }},
+        {QStringLiteral("file new"), [&] { w.workflow.fileNew(); }},
+        {QStringLiteral("workflow moves"), [&] { w.rows().setCurrentCell(3, Key); }},
+    };
+    changes.at(change)();
+
+    QCOMPARE(w.rows().lines(), expected);
+    QCOMPARE(w.current(), landing);
+    w.verifyEditorOnCurrentCell();
+    QCOMPARE(w.text(), w.grid->model()->index(landing.first, landing.second).data().toString());
+    QVERIFY(w.focusInGrid());
+    QVERIFY(w.validations.isEmpty());
+    QVERIFY(w.errors.isEmpty());
+
+    // The user goes on from there: a move down and back lands on the same line again.
+    const QByteArray line =
+        landing.first < w.rows().lineCount() ? w.rows().lines().at(landing.first) : QByteArray();
+    w.key(Qt::Key_Tab);
+    w.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(w.current(), landing);
+    QCOMPARE(landing.first < w.rows().lineCount() ? w.rows().lines().at(landing.first)
+                                                  : QByteArray(),
+             line);
+    w.verifyEditorOnCurrentCell();
 }
 
 QTEST_MAIN(TestKeyValueGrid)

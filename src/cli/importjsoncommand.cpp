@@ -1,7 +1,7 @@
 #include "importjsoncommand.h"
 
 #include "apperror.h"
-#include "catalogueexport.h"
+#include "catalogueimport.h"
 #include "cataloguewriter.h"
 #include "fileerror.h"
 #include "itemlist.h"
@@ -39,7 +39,7 @@ int importJson(const QStringList &args) {
     }
 
     ItemList items;
-    const QString wrong = CatalogueExport::readJson(json, items);
+    const QString wrong = CatalogueImport::readJson(json, items);
     if (!wrong.isEmpty())
         throw AppError((in == QLatin1String("-") ? QStringLiteral("standard input") : in) +
                        QStringLiteral(": ") + wrong);

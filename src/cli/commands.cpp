@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "apperror.h"
+#include "backupcommand.h"
 #include "cataloguereader.h"
 #include "cataloguesaver.h"
 #include "cataloguewriter.h"
@@ -13,6 +14,7 @@
 #include "inputfile.h"
 #include "itemlist.h"
 #include "messagelog.h"
+#include "standarddescriptors.h"
 
 #include <QFile>
 
@@ -201,13 +203,10 @@ int rewrite(const Arguments &args) {
     }
 
     if (out == "-") {
-        forFile(kStandardOutput, [&] {
-            QFile stdOut;
-            if (!stdOut.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                             QFileDevice::DontCloseHandle))
-                FileError::raise(EBADF);
-            WriteCatalogue(stdOut, items);
-        });
+        forFile(kStandardOutput,
+                [&] { StandardDescriptors::writeCatalogue(STDOUT_FILENO, items); });
+    } else if (const std::optional<int> fd = StandardDescriptors::named(out)) {
+        forFile(out, [&] { StandardDescriptors::writeCatalogue(*fd, items); });
     } else {
         // The writer takes a QString: a name that does not survive the trip through it would
         // be written under another name, so it is refused.
@@ -246,8 +245,39 @@ QStringList textNames(const Arguments &args) {
     return names;
 }
 
+// The catalogue files that command reads or writes, for the check for an interrupted save.
+QList<QByteArray> catalogueFiles(QByteArrayView command, const Arguments &args) {
+    if (command == "dump" || command == "rewrite" || command == "check" || command == "diff" ||
+        command == "export")
+        return args.files;
+    if (command == "import-json" && args.files.size() == 2)
+        return {args.files.at(1)};
+    return {};
+}
+
+// A target that names a standard descriptor the caller closed would reach the /dev/null put in
+// its place and swallow the catalogue: refused before anything is read or written.
+void refuseClosedStandardTarget(const QByteArray &out) {
+    static const char *const names[] = {"standard input", "standard output", "standard error"};
+    const std::optional<int> fd = StandardDescriptors::named(out);
+    if (fd && StandardDescriptors::wasClosed(*fd))
+        throw CliFailure{out,
+                         QStringLiteral("%1 is closed (I/O error %2); nothing was written")
+                             .arg(QLatin1StringView(names[*fd]))
+                             .arg(EBADF),
+                         EBADF};
+}
+
 int run(QByteArrayView command, const Arguments &args) {
     try {
+        if ((command == "rewrite" || command == "import-json") && args.files.size() == 2)
+            refuseClosedStandardTarget(args.files.at(1));
+        if (!args.ignoreBackup) {
+            for (const QByteArray &file : catalogueFiles(command, args))
+                refuseInterruptedSave(file);
+        }
+        if (command == "restore")
+            return restore(args);
         if (command == "dump")
             return dump(args);
         if (command == "rewrite")

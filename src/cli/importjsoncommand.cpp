@@ -5,6 +5,7 @@
 #include "cataloguewriter.h"
 #include "fileerror.h"
 #include "itemlist.h"
+#include "standarddescriptors.h"
 #include "wholefile.h"
 
 #include <QFile>
@@ -44,7 +45,10 @@ int importJson(const QStringList &args) {
         throw AppError((in == QLatin1String("-") ? QStringLiteral("standard input") : in) +
                        QStringLiteral(": ") + wrong);
     try {
-        WriteCatalogue(out, items);
+        if (const std::optional<int> fd = StandardDescriptors::named(QFile::encodeName(out)))
+            StandardDescriptors::writeCatalogue(*fd, items);
+        else
+            WriteCatalogue(out, items);
     } catch (const AppError &error) {
         throw AppError(out + QStringLiteral(": ") + error.text());
     }

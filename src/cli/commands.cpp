@@ -2,6 +2,7 @@
 
 #include "apperror.h"
 #include "backupcommand.h"
+#include "bufferedoutput.h"
 #include "cataloguereader.h"
 #include "cataloguesaver.h"
 #include "cataloguewriter.h"
@@ -18,6 +19,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -30,24 +32,6 @@ namespace {
 
 const QByteArray kStandardOutput = QByteArrayLiteral("standard output");
 
-void writeAll(int fd, QByteArrayView bytes, bool throwOnError) {
-    const char *p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (!throwOnError)
-                return;
-            const int error = n < 0 ? errno : ENOSPC;
-            throw CliFailure{kStandardOutput, FileError::text(error), error};
-        }
-        p += n;
-        left -= n;
-    }
-}
-
 bool wrongArguments(const Arguments &args, qsizetype wanted, const char *usage) {
     if (args.files.size() == wanted)
         return false;
@@ -55,48 +39,29 @@ bool wrongArguments(const Arguments &args, qsizetype wanted, const char *usage) 
     return true;
 }
 
-// Output gathered in one buffer and written in large pieces; JSON strings of any length are
-// escaped a slice at a time, so that a line of hundreds of MB never needs a second copy of itself.
-class JsonOutput {
-public:
-    JsonOutput()
-        : m_buffer(new char[size_t(kCapacity)]) {}
+// text as a JSON string in UTF-8, a slice at a time, so that a line of hundreds of MB never needs
+// a second copy of itself.
+void appendJsonString(BufferedOutput &out, QByteArrayView text) {
+    constexpr qsizetype kSlice = 1 << 16;
+    out.append('"');
+    do {
+        const QByteArrayView slice = text.first(std::min(text.size(), kSlice));
+        text = text.sliced(slice.size());
+        out.commit(
+            CodePage::writeJsonString(out.reserve(CodePage::kJsonGrowth * slice.size()), slice));
+    } while (!text.isEmpty());
+    out.append('"');
+}
 
-    void raw(QByteArrayView bytes) {
-        if (m_used + bytes.size() > kCapacity) {
-            finish();
-            if (bytes.size() > kCapacity) {
-                writeOut(bytes);
-                return;
-            }
-        }
-        std::memcpy(m_buffer.get() + m_used, bytes.data(), size_t(bytes.size()));
-        m_used += bytes.size();
+// Writes bytes to stderr as they are; a failure there has nowhere to be reported.
+void writeError(QByteArrayView bytes) {
+    try {
+        BufferedOutput err(STDERR_FILENO);
+        err.append(bytes);
+        err.flush();
+    } catch (const AppError &) {
     }
-    void string(QByteArrayView text) {
-        raw("\"");
-        do {
-            const QByteArrayView slice = text.first(std::min(text.size(), kSlice));
-            text = text.sliced(slice.size());
-            if (m_used + CodePage::kJsonGrowth * slice.size() > kCapacity)
-                finish();
-            char *const begin = m_buffer.get();
-            m_used = CodePage::writeJsonString(begin + m_used, slice) - begin;
-        } while (!text.isEmpty());
-        raw("\"");
-    }
-    void finish() {
-        writeOut(QByteArrayView(m_buffer.get(), m_used));
-        m_used = 0;
-    }
-
-private:
-    static constexpr qsizetype kSlice = 1 << 16;
-    static constexpr qsizetype kCapacity = (1 << 20) + CodePage::kJsonGrowth * kSlice;
-
-    std::unique_ptr<char[]> m_buffer;
-    qsizetype m_used = 0;
-};
+}
 
 QByteArray systemReason(int error) {
     return QByteArray(std::strerror(error));
@@ -142,11 +107,23 @@ void printError(QByteArrayView text) {
     QByteArray line;
     line.reserve(text.size() + 16);
     line.append("vandrel-cli: ").append(text).append('\n');
-    writeAll(STDERR_FILENO, line, false);
+    writeError(line);
+}
+
+void writingOut(const std::function<void()> &work) {
+    try {
+        work();
+    } catch (const AppError &error) {
+        throw CliFailure{kStandardOutput, error.text(), error.systemError()};
+    }
 }
 
 void writeOut(QByteArrayView bytes) {
-    writeAll(STDOUT_FILENO, bytes, true);
+    writingOut([&] {
+        BufferedOutput out(STDOUT_FILENO);
+        out.append(bytes);
+        out.flush();
+    });
 }
 
 int dump(const Arguments &args) {
@@ -157,28 +134,30 @@ int dump(const Arguments &args) {
     const ReadOutcome outcome = readInput(args.files.first(), items, log);
 
     // Streamed by hand: a catalogue of 100 MB would take many times that as a QJsonDocument.
-    JsonOutput out;
-    out.raw("{\"items\":[");
-    for (qsizetype i = 0; i < items.count(); ++i) {
-        out.raw(i == 0 ? "{\"name\":" : ",{\"name\":");
-        out.string(items.name(i));
-        out.raw(",\"lines\":[");
-        const ItemRecord &record = items.record(i);
-        for (qsizetype l = 0; l < record.count(); ++l) {
-            if (l > 0)
-                out.raw(",");
-            out.string(record.lineView(l));
+    writingOut([&] {
+        BufferedOutput out(STDOUT_FILENO);
+        out.append("{\"items\":[");
+        for (qsizetype i = 0; i < items.count(); ++i) {
+            out.append(i == 0 ? "{\"name\":" : ",{\"name\":");
+            appendJsonString(out, items.name(i));
+            out.append(",\"lines\":[");
+            const ItemRecord &record = items.record(i);
+            for (qsizetype l = 0; l < record.count(); ++l) {
+                if (l > 0)
+                    out.append(',');
+                appendJsonString(out, record.lineView(l));
+            }
+            out.append("]}");
         }
-        out.raw("]}");
-    }
-    out.raw("],\"messages\":[");
-    for (qsizetype m = 0; m < log.count(); ++m) {
-        if (m > 0)
-            out.raw(",");
-        out.string(log.line(m));
-    }
-    out.raw("]}\n");
-    out.finish();
+        out.append("],\"messages\":[");
+        for (qsizetype m = 0; m < log.count(); ++m) {
+            if (m > 0)
+                out.append(',');
+            appendJsonString(out, log.line(m));
+        }
+        out.append("]}\n");
+        out.flush();
+    });
     return statusOf(outcome, log);
 }
 
@@ -191,7 +170,7 @@ int rewrite(const Arguments &args) {
     MessageLog log;
     const ReadOutcome outcome = readInput(in, items, log);
     for (const QByteArray &line : log.lines())
-        writeAll(STDERR_FILENO, CodePage::toUnicode(line).toUtf8() + '\n', false);
+        writeError(CodePage::toUnicode(line).toUtf8() + '\n');
     if (outcome.stoppedEarly() && !args.partial) {
         QByteArray text =
             inputName(in) + ": read only up to line " + QByteArray::number(outcome.stopLine);

@@ -53,5 +53,8 @@ void printError(QByteArrayView text);
 // Writes bytes to stdout unchanged, all of them; throws CliFailure ("standard output") when the
 // system refuses (a full disk, a closed pipe).
 void writeOut(QByteArrayView bytes);
+// Runs work that writes to stdout; an AppError in it (a write the system refused) becomes a
+// CliFailure naming standard output.
+void writingOut(const std::function<void()> &work);
 
 } // namespace Cli

@@ -2,6 +2,7 @@
 #include "cataloguereader.h"
 #include "cataloguewriter.h"
 #include "exportcommand.h"
+#include "filebytes.h"
 #include "importjsoncommand.h"
 #include "itemlist.h"
 #include "messagelog.h"
@@ -33,10 +34,6 @@ private:
         err.open(QIODevice::WriteOnly);
         const int status = Cli::exportCatalogue(args, out, err);
         return {status, out.data(), err.data()};
-    }
-    static QByteArray readFile(const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
     }
     QString writeFile(const QString &name, const QByteArray &bytes) {
         const QString path = m_dir.filePath(name);
@@ -119,7 +116,7 @@ private Q_SLOTS:
                                        exportRun({QStringLiteral("--format=json"), m_fixture}).out);
         const QString out = m_dir.filePath(QStringLiteral("imported.deu"));
         QCOMPARE(Cli::importJson({json, out}), 0);
-        QCOMPARE(readFile(out), readFile(rewritten));
+        QCOMPARE(fileBytes(out), fileBytes(rewritten));
     }
 
     void importJsonFailureLeavesTheTargetAlone() {
@@ -131,7 +128,7 @@ private Q_SLOTS:
         } catch (const AppError &e) {
             QCOMPARE(e.text(), bad + QStringLiteral(": item 1: line 1 is not [key, value]"));
         }
-        QCOMPARE(readFile(out), QByteArray("NAZEV:kept\r\n\r\n"));
+        QCOMPARE(fileBytes(out), QByteArray("NAZEV:kept\r\n\r\n"));
         QVERIFY_THROWS_EXCEPTION(AppError, Cli::importJson({bad}));
         QVERIFY_THROWS_EXCEPTION(
             AppError, Cli::importJson({m_dir.filePath(QStringLiteral("none.json")), out}));
@@ -191,7 +188,7 @@ private Q_SLOTS:
             QVERIFY2(e.text().endsWith(QStringLiteral("; it would not read back")),
                      qPrintable(e.text()));
         }
-        QCOMPARE(readFile(out), QByteArray("NAZEV:old\r\n\r\n"));
+        QCOMPARE(fileBytes(out), QByteArray("NAZEV:old\r\n\r\n"));
     }
 
     // What the writer keeps reads back as itself: a final "\" (one or more, also where the writer

@@ -2,17 +2,20 @@
 
 #include "apperror.h"
 #include "cataloguewriter.h"
+#include "descriptordevice.h"
 #include "fileerror.h"
+#include "filehandle.h"
+#include "savebackup.h"
+#include "savelock.h"
+#include "savetarget.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
@@ -22,42 +25,10 @@
 namespace {
 
 constexpr qint64 kCheckChunk = 1 << 20;
-
-// Whether path reaches its file through /proc (/dev/stdout, /dev/fd/N, /proc/self/fd/N): such a
-// name stands for a descriptor of a process, whatever file it points at now, and is written to
-// as it is, never replaced.
-bool goesThroughProc(const QString &path) {
-    QByteArray hop = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    for (int links = 0; links < 40; ++links) {
-        const qsizetype slash = hop.lastIndexOf('/');
-        const QByteArray folder = slash <= 0 ? QByteArray("/") : hop.left(slash);
-        char resolved[PATH_MAX];
-        if (!::realpath(folder.constData(), resolved))
-            return false;
-        const QByteArray canonical = QByteArray(resolved) + '/' + hop.mid(slash + 1);
-        if (canonical.startsWith("/proc/"))
-            return true;
-        struct stat st {};
-        if (::lstat(canonical.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return false;
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(canonical.constData(), target, sizeof target - 1);
-        if (n <= 0)
-            return false;
-        const QByteArray next(target, n);
-        hop = next.startsWith('/') ? next : QByteArray(resolved) + '/' + next;
-    }
-    return false;
-}
+constexpr qint64 kBlock = 4096;
 
 [[noreturn]] void raiseNamed(int error, const QString &path) {
-    throw AppError(QStringLiteral("%1: %2").arg(FileError::text(error, path), path));
-}
-
-[[noreturn]] void raiseIncomplete(int error, const QString &path) {
-    throw AppError(
-        QStringLiteral("%1 while overwriting %2 in place; the file may now be incomplete")
-            .arg(FileError::text(error, path), path));
+    throw AppError(QStringLiteral("%1: %2").arg(FileError::text(error, path), path), error);
 }
 
 QByteArray prepared(const ItemList &items) {
@@ -67,22 +38,8 @@ QByteArray prepared(const ItemList &items) {
     return buffer.buffer();
 }
 
-// Writes size bytes at offset, going on after short writes and interruptions. Returns 0 or errno.
-int writeAllAt(int fd, const char *data, qint64 size, off_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(size), offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return ENOSPC;
-        data += n;
-        size -= n;
-        offset += n;
-    }
-    return 0;
+qint64 roundedUp(qint64 bytes) {
+    return (bytes + kBlock - 1) / kBlock * kBlock;
 }
 
 // Whether the file's first expected.size() bytes are expected. Returns 0 or errno (EIO: other
@@ -133,12 +90,24 @@ private:
     sigset_t m_old{};
 };
 
+bool sameFile(const struct stat &a, const struct stat &b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 } // namespace
 
-CatalogueSaver::CatalogueSaver(QString path)
-    : m_path(std::move(path)) {
+CatalogueSaver::CatalogueSaver(QString path, SaveSystem &system)
+    : m_path(std::move(path))
+    , m_system(system) {
+    m_held = SaveTarget::heldDescriptor(m_path);
+    if (m_held) {
+        m_method = Method::Stream;
+        return;
+    }
+    m_native = SaveTarget::followLinks(m_path, m_linkError);
+    m_file = QFile::decodeName(m_native);
     struct stat st {};
-    const bool exists = ::stat(QFile::encodeName(m_path).constData(), &st) == 0;
+    const bool exists = m_linkError == 0 && ::stat(m_native.constData(), &st) == 0;
     m_isDirectory = exists && S_ISDIR(st.st_mode);
     m_existsAsRegular = exists && S_ISREG(st.st_mode);
     if (exists) {
@@ -146,9 +115,9 @@ CatalogueSaver::CatalogueSaver(QString path)
         m_group = st.st_gid;
         m_mode = st.st_mode & 07777;
     }
-    if (m_isDirectory)
+    if (m_isDirectory || m_linkError != 0)
         m_method = Method::Replace; // refused in save()
-    else if ((exists && !m_existsAsRegular) || (exists && goesThroughProc(m_path)))
+    else if ((exists && !m_existsAsRegular) || (exists && SaveTarget::goesThroughProc(m_path)))
         m_method = Method::Stream;
     else if (m_existsAsRegular && st.st_nlink > 1)
         m_method = Method::InPlace;
@@ -156,16 +125,31 @@ CatalogueSaver::CatalogueSaver(QString path)
         m_method = Method::Replace;
 }
 
+QString CatalogueSaver::noBackupText(const QString &path) {
+    return QStringLiteral("No backup of %1 could be made beside it").arg(path);
+}
+
+void CatalogueSaver::raise(int error) const {
+    FileError::raise(error, m_path);
+}
+
 CatalogueSaver::Result CatalogueSaver::save(const ItemList &items, bool inPlaceAllowed) {
+    if (m_linkError != 0)
+        throw AppError(QStringLiteral("%1 leads through a loop of symbolic links or through more "
+                                      "links than the system follows")
+                           .arg(m_path),
+                       m_linkError);
     if (m_isDirectory)
-        FileError::raise(EISDIR, m_path);
+        raise(EISDIR);
     switch (m_method) {
     case Method::Stream:
-        stream(items);
+        if (m_held)
+            streamHeld(items);
+        else
+            streamOpened(items);
         return Result::Saved;
     case Method::InPlace:
-        overwriteInPlace(items);
-        return Result::Saved;
+        return overwriteInPlace(items, inPlaceAllowed, true);
     case Method::Replace:
         break;
     }
@@ -173,7 +157,8 @@ CatalogueSaver::Result CatalogueSaver::save(const ItemList &items, bool inPlaceA
     if (!replace(items)) {
         if (!inPlaceAllowed)
             return Result::NeedsInPlace;
-        overwriteInPlace(items);
+        // A folder that takes no temporary file takes no backup either.
+        return overwriteInPlace(items, true, false);
     }
     return Result::Saved;
 }
@@ -182,126 +167,254 @@ bool CatalogueSaver::existingFileIsWritable() const {
     if (!m_existsAsRegular)
         return false;
     // Opening without O_TRUNC changes nothing.
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    FileHandle fd;
+    return m_system.open(m_native, O_WRONLY, 0, *fd.out()) == 0;
+}
+
+void CatalogueSaver::removeStaleBackup() {
+    if (!SaveBackup::find(m_file))
+        return;
+    if (const int error = SaveBackup::discard(m_file, m_system))
+        throw AppError(QStringLiteral("%1 was saved, but the backup %2 could not be removed: %3")
+                           .arg(m_path, SaveBackup::pathFor(m_file),
+                                FileError::text(error, SaveBackup::pathFor(m_file))),
+                       error);
 }
 
 bool CatalogueSaver::replace(const ItemList &items) {
-    QSaveFile file(m_path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const int error = errno != 0 ? errno : EIO;
+    // The lock is taken on the file now at the name; a file that was replaced while this save
+    // waited for it is locked afresh.
+    FileHandle locked;
+    for (int attempt = 0; m_existsAsRegular; ++attempt) {
+        int error = m_system.open(m_native, O_RDONLY, 0, *locked.out());
+        if (error == EACCES)
+            error = m_system.open(m_native, O_WRONLY, 0, *locked.out());
+        if (error == ENOENT || (error == EACCES && attempt == 0))
+            break; // gone meanwhile, or neither readable nor writable: the rename will tell
+        if (error != 0)
+            raise(error);
+        SaveLock::acquire(locked.get(), m_path, m_system);
+        struct stat held {};
+        struct stat now {};
+        if (::fstat(locked.get(), &held) != 0 || ::stat(m_native.constData(), &now) != 0 ||
+            sameFile(held, now) || attempt >= 8)
+            break;
+    }
+
+    const QFileInfo info(m_file);
+    QByteArray temporary;
+    FileHandle fd;
+    int error = EEXIST;
+    for (int attempt = 0; error == EEXIST && attempt < 16; ++attempt) {
+        temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                      QStringLiteral(".vandrel-")) +
+                    QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        error = m_system.open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666, *fd.out());
+    }
+    if (error != 0) {
         // A folder that takes no new file may still hold a file that can be written.
         if ((error == EACCES || error == EPERM) && existingFileIsWritable())
             return false;
-        FileError::raise(error, m_path);
+        raise(error);
     }
+    const auto fail = [&](int failure) {
+        fd.reset();
+        (void)m_system.remove(temporary);
+        raise(failure);
+    };
     if (m_existsAsRegular) {
         // The new file takes the old one's owner, group and permissions where the system lets it;
         // fchown may drop set-id bits, so the mode comes after.
-        const int fd = file.handle();
-        if (fd >= 0) {
-            struct stat st {};
-            if (::fstat(fd, &st) == 0 && (st.st_uid != m_owner || st.st_gid != m_group))
-                (void)::fchown(fd, m_owner, m_group);
-            (void)::fchmod(fd, m_mode);
-        }
+        struct stat st {};
+        if (::fstat(fd.get(), &st) == 0 && (st.st_uid != m_owner || st.st_gid != m_group))
+            (void)::fchown(fd.get(), m_owner, m_group);
+        (void)::fchmod(fd.get(), m_mode);
     }
     try {
-        WriteCatalogue(static_cast<QIODevice &>(file), items);
-    } catch (const AppError &) {
-        file.cancelWriting();
+        DescriptorDevice device(fd.get(), m_system);
+        WriteCatalogue(device, items);
+    } catch (const AppError &e) {
+        fd.reset();
+        (void)m_system.remove(temporary);
         throw;
     }
-    errno = 0;
-    if (!file.commit())
-        FileError::raise(errno != 0 ? errno : EIO, m_path);
+    if (const int synced = m_system.sync(fd.get()))
+        fail(synced);
+    fd.reset();
+    if (const int renamed = m_system.rename(temporary, m_native)) {
+        (void)m_system.remove(temporary);
+        raise(renamed);
+    }
+    if (const int synced = m_system.syncFolderOf(m_native))
+        raiseNamed(synced, m_path);
+    removeStaleBackup();
     return true;
 }
 
-void CatalogueSaver::overwriteInPlace(const ItemList &items) {
-    const QByteArray out = prepared(items);
-    const QByteArray native = QFile::encodeName(m_path);
-    // Read and write, so that what was written can be read back; a file the user may write but
-    // not read is written without that check.
-    bool readable = true;
-    int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0 && errno == EACCES) {
-        readable = false;
-        fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+void CatalogueSaver::checkRoom(int fd, qint64 oldSize, qint64 newSize, bool withBackup) {
+    const int reserved = m_system.reserve(fd, newSize);
+    qint64 needed = 0;
+    if (reserved == 0) {
+        needed = withBackup ? roundedUp(oldSize) : 0;
+    } else if (reserved == EOPNOTSUPP) {
+        // No reservation here: the file system's free room must hold the growth and the backup,
+        // with a margin for the blocks that map them.
+        needed = std::max<qint64>(0, roundedUp(newSize) - roundedUp(oldSize)) +
+                 (withBackup ? roundedUp(oldSize) : 0);
+        needed += needed / 64 + 16 * kBlock;
+    } else {
+        raise(reserved);
     }
-    if (fd < 0)
-        FileError::raise(errno, m_path);
-    struct Closer {
-        int fd;
-        ~Closer() {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } closer{fd};
-
-    // Reserve the room first: a full disk is reported while not one byte has changed.
-    if (!out.isEmpty() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(out.size())) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL)
-        FileError::raise(errno, m_path);
-
-    if (const int error = writeAllAt(fd, out.constData(), out.size(), 0))
-        raiseIncomplete(error, m_path);
-    if (::ftruncate(fd, off_t(out.size())) != 0)
-        raiseIncomplete(errno, m_path);
-    if (::fdatasync(fd) != 0 && errno != EINVAL)
-        raiseIncomplete(errno, m_path);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        raiseIncomplete(errno, m_path);
-    if (st.st_size != out.size())
-        raiseIncomplete(EIO, m_path);
-    if (const int error = readable ? readBackMatches(fd, out) : 0)
-        raiseIncomplete(error, m_path);
-    closer.fd = -1;
-    if (::close(fd) != 0)
-        raiseIncomplete(errno, m_path);
+    if (needed == 0)
+        return;
+    qint64 free = 0;
+    if (const int error = m_system.freeRoom(fd, free))
+        raise(error);
+    if (free < needed)
+        raise(ENOSPC);
 }
 
-void CatalogueSaver::stream(const ItemList &items) {
-    // O_NONBLOCK: opening a pipe that nobody reads from fails with ENXIO instead of waiting.
-    const int fd =
-        ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENXIO)
-            throw AppError(QStringLiteral("No program reads from %1").arg(m_path));
-        raiseNamed(errno, m_path);
+CatalogueSaver::Result CatalogueSaver::overwriteInPlace(const ItemList &items,
+                                                        bool withoutBackupAllowed, bool tryBackup) {
+    const QByteArray out = prepared(items);
+    // Read and write, so that the old content can be backed up and what was written read back; a
+    // file the user may write but not read gets neither.
+    bool readable = true;
+    FileHandle fd;
+    int error = m_system.open(m_native, O_RDWR, 0, *fd.out());
+    if (error == EACCES) {
+        readable = false;
+        error = m_system.open(m_native, O_WRONLY, 0, *fd.out());
     }
-    struct Closer {
-        int fd;
-        ~Closer() {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } closer{fd};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (error != 0)
+        raise(error);
+    SaveLock::acquire(fd.get(), m_path, m_system);
     struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (::fstat(fd.get(), &st) != 0)
+        raise(errno);
+    const qint64 oldSize = st.st_size;
 
+    tryBackup = tryBackup && readable;
+    if (!tryBackup && !withoutBackupAllowed)
+        return Result::NeedsInPlace;
+    // Room first: a full disk is reported while not one byte has changed.
+    checkRoom(fd.get(), oldSize, out.size(), tryBackup);
+
+    bool backedUp = false;
+    if (tryBackup) {
+        error = SaveBackup::make(m_file, fd.get(), oldSize, m_system);
+        if (error == EACCES || error == EPERM) {
+            if (!withoutBackupAllowed)
+                return Result::NeedsInPlace;
+        } else if (error != 0) {
+            throw AppError(QStringLiteral("%1: %2; the file was not changed")
+                               .arg(noBackupText(m_path), FileError::text(error, m_path)),
+                           error);
+        } else {
+            backedUp = true;
+        }
+    }
+    writeInPlace(fd.get(), out, readable, backedUp);
+    if (backedUp) {
+        if (const int removed = SaveBackup::discard(m_file, m_system))
+            throw AppError(
+                QStringLiteral("%1 was saved, but the backup %2 could not be removed: %3")
+                    .arg(m_path, SaveBackup::pathFor(m_file),
+                         FileError::text(removed, SaveBackup::pathFor(m_file))),
+                removed);
+    } else {
+        removeStaleBackup();
+    }
+    return Result::Saved;
+}
+
+void CatalogueSaver::writeInPlace(int fd, const QByteArray &out, bool readable, bool backedUp) {
+    int error = m_system.write(fd, out.constData(), out.size(), 0);
+    if (error == 0)
+        error = m_system.truncate(fd, out.size());
+    if (error == 0)
+        error = m_system.sync(fd);
+    struct stat st {};
+    if (error == 0 && ::fstat(fd, &st) != 0)
+        error = errno;
+    if (error == 0 && st.st_size != out.size())
+        error = EIO;
+    if (error == 0 && readable)
+        error = readBackMatches(fd, out);
+    if (error == 0)
+        return;
+
+    const QString what = QStringLiteral("%1 while overwriting %2 in place")
+                             .arg(FileError::text(error, m_path), m_path);
+    if (!backedUp)
+        throw AppError(what + QStringLiteral("; the file may now be incomplete"), error);
+    // Put the old content back; if that fails too, the backup keeps it.
+    const QString backup = SaveBackup::pathFor(m_file);
+    FileHandle in;
+    int restored = m_system.open(QFile::encodeName(backup), O_RDONLY, 0, *in.out());
+    struct stat old {};
+    if (restored == 0 && ::fstat(in.get(), &old) != 0)
+        restored = errno;
+    if (restored == 0)
+        restored = m_system.copy(in.get(), fd, old.st_size);
+    if (restored == 0)
+        restored = m_system.truncate(fd, old.st_size);
+    if (restored == 0)
+        restored = m_system.sync(fd);
+    in.reset();
+    if (restored == 0 && SaveBackup::discard(m_file, m_system) == 0)
+        throw AppError(what + QStringLiteral("; the file was left as it was"), error);
+    throw AppError(what + QStringLiteral("; its previous content is kept in %1").arg(backup),
+                   error);
+}
+
+void CatalogueSaver::streamHeld(const ItemList &items) {
+    const int fd = *m_held;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
+        throw AppError(
+            QStringLiteral("%1: descriptor %2 is not open for writing").arg(m_path).arg(fd), EBADF);
     BrokenPipeGuard guard;
-    QFile device;
-    if (!device.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFile::DontCloseHandle))
-        raiseNamed(EIO, m_path);
+    DescriptorDevice device(fd, m_system);
     try {
         WriteCatalogue(device, items);
     } catch (const AppError &e) {
-        throw AppError(QStringLiteral("%1: %2").arg(e.text(), m_path));
+        throw AppError(QStringLiteral("%1: %2").arg(e.text(), m_path), e.systemError());
     }
-    // A regular file reached through /dev or /proc ends where the catalogue ends.
-    if (regular && ::ftruncate(fd, off_t(device.pos())) != 0)
+}
+
+void CatalogueSaver::streamOpened(const ItemList &items) {
+    // O_NONBLOCK: opening a pipe that nobody reads from fails with ENXIO instead of waiting.
+    FileHandle fd;
+    if (const int error = m_system.open(m_native, O_WRONLY | O_NONBLOCK, 0, *fd.out())) {
+        if (error == ENXIO)
+            throw AppError(QStringLiteral("No program reads from %1").arg(m_path));
+        raiseNamed(error, m_path);
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    struct stat st {};
+    const bool regular = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+
+    BrokenPipeGuard guard;
+    DescriptorDevice device(fd.get(), m_system);
+    try {
+        WriteCatalogue(device, items);
+    } catch (const AppError &e) {
+        throw AppError(QStringLiteral("%1: %2").arg(e.text(), m_path), e.systemError());
+    }
+    // A regular file reached through another process's descriptor ends where the catalogue ends.
+    if (regular) {
+        const off_t end = ::lseek(fd.get(), 0, SEEK_CUR);
+        if (const int error = end < 0 ? errno : m_system.truncate(fd.get(), end))
+            raiseNamed(error, m_path);
+    }
+    if (::close(fd.release()) != 0)
         raiseNamed(errno, m_path);
-    device.close();
-    closer.fd = -1;
-    if (::close(fd) != 0)
-        raiseNamed(errno, m_path);
+}
+
+void WriteCatalogue(const QString &path, const ItemList &items) {
+    if (CatalogueSaver(path).save(items) == CatalogueSaver::Result::NeedsInPlace)
+        throw AppError(CatalogueSaver::noBackupText(path), EACCES);
 }

@@ -1,45 +1,79 @@
 #pragma once
 
+#include "savesystem.h"
+
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 class ItemList;
 
-// Saves a catalogue at a path so that what is at the path stays what it is:
+// Saves a catalogue at a path so that what is at the path stays what it is, and so that a kill at
+// any moment costs no data:
 // - a regular file, or a new one, is replaced through a temporary file beside it and a rename,
 //   once every byte is on disk; owner, group and permissions are kept where the system allows,
 //   and a symbolic link stays a link to the replaced file. A failure leaves the old file as it
 //   was, byte for byte.
 // - a regular file with several hard links is overwritten in place, so that every name keeps
-//   seeing the same file: the output is prepared in full and its room on disk reserved before the
-//   first byte changes, so a full disk is found while the old file is still whole.
-// - a named pipe, a device, or a file reached through /proc (/dev/stdout, /dev/fd/N) is written
-//   to directly, as a stream; a pipe that nobody reads from is an error, never a wait.
-// Failures throw AppError with a text that says what happened.
+//   seeing the same file. Its room on disk is reserved first (or, where the file system cannot
+//   reserve, the free room is checked), then its old content is copied to a SaveBackup beside it;
+//   only then is the file overwritten, synced and read back, and the backup removed. A failure
+//   puts the old content back from the backup where it can, and otherwise leaves the backup.
+// - /dev/stdout, /dev/fd/N and /proc/self/fd/N are written through the descriptor this process
+//   already holds, at its position: nothing is reopened or truncated. A closed descriptor is an
+//   error. Other pipes, devices and names that lead through /proc are opened and written as a
+//   stream; a pipe that nobody reads from is an error, never a wait.
+// - a symbolic-link loop, or a chain of links longer than the system follows, is an error; the
+//   link is left alone.
+// Every save of a file holds its advisory lock (SaveLock) for the whole run: a second program
+// saving the same file waits briefly, then fails with "F is being saved by another program".
+// A save that succeeds removes a backup an earlier, interrupted save left. Failures throw AppError
+// with a text that says what happened. All system calls go through the SaveSystem given.
 class CatalogueSaver {
 public:
     enum class Method { Replace, InPlace, Stream };
-    enum class Result { Saved, NeedsInPlace };
+    enum class Result {
+        Saved,
+        // Nothing was touched: the file can only be overwritten in place without a backup,
+        // because its folder takes no new file (neither a temporary file nor a backup; or the
+        // old content cannot be read to back it up). noBackupText() says so; save(items, true)
+        // then overwrites it in place all the same.
+        NeedsInPlace,
+    };
 
     // Looks at what is at path now; nothing is opened yet.
-    explicit CatalogueSaver(QString path);
+    explicit CatalogueSaver(QString path, SaveSystem &system = SaveSystem::real());
 
     const QString &path() const { return m_path; }
     Method method() const { return m_method; }
 
-    // Writes items. When the folder takes no temporary file but the existing file is writable,
-    // nothing is touched and NeedsInPlace comes back, unless inPlaceAllowed: then the file is
-    // overwritten in place like a hard-linked one. Once an in-place write has begun, a failure says
-    // that the file may now be incomplete.
+    // Writes items. See Result::NeedsInPlace for what inPlaceAllowed permits. Once an in-place
+    // write without a backup has begun, a failure says that the file may now be incomplete.
     Result save(const ItemList &items, bool inPlaceAllowed = false);
+
+    // "No backup of F could be made beside it": why a save came back with NeedsInPlace.
+    static QString noBackupText(const QString &path);
 
 private:
     // False, with nothing touched, when no temporary file can be made beside a writable file.
     bool replace(const ItemList &items);
-    void overwriteInPlace(const ItemList &items);
-    void stream(const ItemList &items);
+    Result overwriteInPlace(const ItemList &items, bool withoutBackupAllowed, bool tryBackup);
+    void writeInPlace(int fd, const QByteArray &out, bool readable, bool backedUp);
+    void streamHeld(const ItemList &items);
+    void streamOpened(const ItemList &items);
+    void checkRoom(int fd, qint64 oldSize, qint64 newSize, bool withBackup);
+    void removeStaleBackup();
     bool existingFileIsWritable() const;
+    [[noreturn]] void raise(int error) const;
 
     QString m_path;
+    SaveSystem &m_system;
+    // The file the links lead to: what is replaced, locked and backed up.
+    QString m_file;
+    QByteArray m_native;
+    int m_linkError = 0;
+    std::optional<int> m_held;
     Method m_method = Method::Replace;
     bool m_isDirectory = false;
     bool m_existsAsRegular = false;

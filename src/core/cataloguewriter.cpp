@@ -1,6 +1,5 @@
 #include "cataloguewriter.h"
 
-#include "cataloguesaver.h"
 #include "fileerror.h"
 #include "itemlist.h"
 
@@ -128,11 +127,4 @@ void writeItems(Output &out, const ItemList &items) {
 void WriteCatalogue(QIODevice &device, const ItemList &items) {
     Output out(device);
     writeItems(out, items);
-}
-
-void WriteCatalogue(const QString &path, const ItemList &items) {
-    // A folder that takes no temporary file gets no in-place overwrite unless a caller asks for it
-    // through CatalogueSaver.
-    if (CatalogueSaver(path).save(items) == CatalogueSaver::Result::NeedsInPlace)
-        FileError::raise(EACCES, path);
 }

@@ -11,11 +11,11 @@ class ItemList;
 // "\" gets one more "\" and an empty line after it, so that it reads back exactly. Display names
 // are not written.
 //
-// Saves through CatalogueSaver: a regular file is replaced only once every byte was written and
-// flushed, and on failure is left as it was; a hard-linked file is overwritten in place, a pipe or
-// a device written as a stream. A folder that takes no temporary file is refused ("File access
-// denied") with the file untouched. Failures throw AppError with the file error text.
-void WriteCatalogue(const QString &path, const ItemList &items);
-
-// The same onto an open device. Throws AppError on the first write that does not take every byte.
+// The writer only formats; saving at a path is CatalogueSaver's. Throws AppError on the first
+// write that does not take every byte.
 void WriteCatalogue(QIODevice &device, const ItemList &items);
+
+// Saving by name, kept for the callers that have not moved to CatalogueSaver yet: defined with the
+// saver, it saves as CatalogueSaver::save(items) does, and refuses a file that could only be
+// overwritten in place without a backup (AppError with CatalogueSaver::noBackupText()).
+void WriteCatalogue(const QString &path, const ItemList &items);

@@ -65,7 +65,12 @@ int SaveBackup::make(const QString &target, int fd, qint64 size, SaveSystem &sys
         (void)system.remove(part);
         return error;
     }
-    return system.syncFolderOf(backup);
+    // A backup that may not survive a crash is no backup.
+    if (const int synced = system.syncFolderOf(backup)) {
+        (void)system.remove(backup);
+        return synced;
+    }
+    return 0;
 }
 
 int SaveBackup::discard(const QString &target, SaveSystem &system) {

@@ -13,6 +13,27 @@ namespace {
 
 constexpr qint64 kCopyChunk = 1 << 20;
 
+// Writes every byte at offset, or at the current position when offset is negative. Returns 0 or
+// the errno; errno may be changed.
+int writeAll(int fd, const char *data, qint64 size, qint64 offset) {
+    while (size > 0) {
+        const size_t chunk = size_t(std::min<qint64>(size, qint64(1) << 30));
+        const ssize_t n = offset < 0 ? ::write(fd, data, chunk) : ::pwrite(fd, data, chunk, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return ENOSPC;
+        data += n;
+        size -= n;
+        if (offset >= 0)
+            offset += n;
+    }
+    return 0;
+}
+
 // Runs call until it is not interrupted; returns 0 or the errno.
 template <typename Call> int retried(Call call) {
     for (;;) {
@@ -44,25 +65,7 @@ int SaveSystem::open(const QByteArray &path, int flags, mode_t mode, int &fd) {
 
 int SaveSystem::write(int fd, const char *data, qint64 size, qint64 offset) {
     const int saved = errno;
-    int error = 0;
-    while (size > 0) {
-        const size_t chunk = size_t(std::min<qint64>(size, qint64(1) << 30));
-        const ssize_t n = offset < 0 ? ::write(fd, data, chunk) : ::pwrite(fd, data, chunk, offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        if (n == 0) {
-            error = ENOSPC;
-            break;
-        }
-        data += n;
-        size -= n;
-        if (offset >= 0)
-            offset += n;
-    }
+    const int error = writeAll(fd, data, size, offset);
     errno = saved;
     return error;
 }
@@ -143,8 +146,7 @@ int SaveSystem::copy(int from, int to, qint64 size) {
             error = EIO; // the file shrank under us
             break;
         }
-        errno = saved;
-        if ((error = write(to, chunk.constData(), n, at)) != 0)
+        if ((error = writeAll(to, chunk.constData(), n, at)) != 0)
             break;
         at += n;
     }

@@ -160,9 +160,10 @@ private Q_SLOTS:
             path = QStringLiteral("/dev/full");
             break;
         case Target::DescriptorLink: {
-            // Like /dev/stdout redirected to a file: the name stands for the descriptor.
+            // Like /dev/stdout redirected to a file (">"): the name stands for the descriptor,
+            // which is written as it is.
             writeFile(file, kOld);
-            const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+            const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_TRUNC);
             QVERIFY(fd >= 0);
             descriptor = fd;
             path = QStringLiteral("/dev/fd/%1").arg(fd);

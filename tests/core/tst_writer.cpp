@@ -1,6 +1,7 @@
 #include "apperror.h"
 #include "catalogueformat.h"
 #include "cataloguereader.h"
+#include "cataloguesaver.h"
 #include "cataloguewriter.h"
 
 #include <QBuffer>
@@ -60,7 +61,8 @@ private:
 
     static QString errorOf(const QString &path, const ItemList &items) {
         try {
-            WriteCatalogue(path, items);
+            if (CatalogueSaver(path).save(items) == CatalogueSaver::Result::NeedsInPlace)
+                return QStringLiteral("<needs in place>");
         } catch (const AppError &e) {
             return e.text();
         }
@@ -138,7 +140,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.deu"));
         writeFile(path, "old contents");
-        WriteCatalogue(path, makeItems({{"NAZEV=a", "TYP=x"}}));
+        QCOMPARE(errorOf(path, makeItems({{"NAZEV=a", "TYP=x"}})), QStringLiteral("<no error>"));
         QCOMPARE(fileBytes(path), QByteArray("NAZEV:a\r\nTYP:x\r\n\r\n"));
         // No temporary file is left beside it.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.deu")});
@@ -175,7 +177,8 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("out.txt"));
         writeFile(path, "old");
         QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        QCOMPARE(errorOf(path, makeItems({{"NAZEV=a"}})), QStringLiteral("File access denied"));
+        // The file itself may be written, but only in place and without a backup.
+        QCOMPARE(errorOf(path, makeItems({{"NAZEV=a"}})), QStringLiteral("<needs in place>"));
         QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                       QFileDevice::ExeOwner));
         QCOMPARE(fileBytes(path), QByteArray("old"));
@@ -226,7 +229,7 @@ private Q_SLOTS:
         const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                  QFileDevice::ReadGroup | QFileDevice::ReadOther;
         QVERIFY(QFile::setPermissions(path, permissions));
-        WriteCatalogue(path, makeItems({{"NAZEV=a"}}));
+        QCOMPARE(errorOf(path, makeItems({{"NAZEV=a"}})), QStringLiteral("<no error>"));
         QCOMPARE(QFile::permissions(path) & 0x7077, permissions);
     }
 
@@ -236,7 +239,7 @@ private Q_SLOTS:
         const QString link = dir.filePath(QStringLiteral("link.txt"));
         writeFile(target, "old");
         QVERIFY(QFile::link(target, link));
-        WriteCatalogue(link, makeItems({{"NAZEV=a"}}));
+        QCOMPARE(errorOf(link, makeItems({{"NAZEV=a"}})), QStringLiteral("<no error>"));
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(fileBytes(target), QByteArray("NAZEV:a\r\n\r\n"));
     }

@@ -1,0 +1,440 @@
+#include "apperror.h"
+#include "catalogueformat.h"
+#include "cataloguesaver.h"
+#include "failingsavesystem.h"
+#include "savebackup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Step = FailingSaveSystem::Step;
+using Failures = QList<FailingSaveSystem::Failure>;
+
+namespace {
+
+const QByteArray kOld = "NAZEV:old\r\nTYP:x\r\nPOPIS:the old text\r\n\r\n";
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+ItemList newItems() {
+    return makeItems({{"NAZEV=new", "TYP=y", "POPIS=" + QByteArray(200, 'n')}});
+}
+
+// What a save came to: "saved", "needs in place" or the error's text.
+QString outcomeOf(CatalogueSaver &saver, const ItemList &items, bool inPlaceAllowed = false) {
+    try {
+        return saver.save(items, inPlaceAllowed) == CatalogueSaver::Result::Saved
+                   ? QStringLiteral("saved")
+                   : QStringLiteral("needs in place");
+    } catch (const AppError &e) {
+        return e.text();
+    }
+}
+
+ino_t inodeOf(const QString &path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The files in the folder beside the catalogue's names: temporary files and backup parts left.
+QStringList leftovers(const QString &folder) {
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.removeAll(QStringLiteral("catalogue.deu"));
+    names.removeAll(QStringLiteral("other.deu"));
+    names.removeAll(QStringLiteral(".catalogue.deu.vandrel-backup"));
+    return names;
+}
+
+} // namespace
+
+class TestSaveFailures : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Each step of a save made to fail: the outcome, and what is left at the file and beside it.
+    void failingStep_data() {
+        QTest::addColumn<bool>("hardLinked");
+        QTest::addColumn<bool>("canReserve");
+        QTest::addColumn<Failures>("failures");
+        QTest::addColumn<QString>("outcome"); // what the outcome starts with
+        QTest::addColumn<QString>("content"); // "old" or "new"
+        QTest::addColumn<bool>("backupLeft");
+
+        // In place, a hard-linked file. Calls in order: open file, lock, reserve, [freeRoom],
+        // remove part, open part, copy, sync part, rename part, open folder, sync folder, write,
+        // truncate, sync file, remove backup, open folder, sync folder.
+        const auto row = [](const char *name, bool hardLinked, Failures failures,
+                            const char *outcome, const char *content, bool backupLeft,
+                            bool canReserve = true) {
+            QTest::newRow(name) << hardLinked << canReserve << failures
+                                << QString::fromUtf8(outcome) << QString::fromUtf8(content)
+                                << backupLeft;
+        };
+        row("in place: nothing fails", true, {}, "saved", "new", false);
+        row("in place: open", true, {{Step::Open, 0, EIO, false}}, "I/O error 5", "old", false);
+        row("in place: lock held elsewhere", true, {{Step::Lock, 0, EWOULDBLOCK, true}},
+            "/catalogue.deu is being saved by another program", "old", false);
+        // A path that ends "...catalogue.deu is being saved by another program".
+        row("in place: lock fails", true, {{Step::Lock, 0, ENOLCK, false}}, "I/O error 37", "old",
+            false);
+        row("in place: no room to reserve", true, {{Step::Reserve, 0, ENOSPC, false}},
+            "I/O error 28", "old", false);
+        row("in place: no reserve, free room unknown", true, {{Step::FreeRoom, 0, EIO, false}},
+            "I/O error 5", "old", false, false);
+        row("in place: backup part cannot be opened", true, {{Step::Open, 1, EIO, false}},
+            "No backup of", "old", false);
+        row("in place: folder takes no backup", true, {{Step::Open, 1, EACCES, false}},
+            "needs in place", "old", false);
+        row("in place: backup copy", true, {{Step::Copy, 0, ENOSPC, false}}, "No backup of", "old",
+            false);
+        row("in place: backup sync", true, {{Step::Sync, 0, EIO, false}}, "No backup of", "old",
+            false);
+        row("in place: backup rename", true, {{Step::Rename, 0, EIO, false}}, "No backup of", "old",
+            false);
+        row("in place: backup folder sync", true, {{Step::Sync, 1, EIO, false}}, "No backup of",
+            "old", false);
+        row("in place: write, put back", true, {{Step::Write, 0, EIO, false}},
+            "in place; the file was left as it was", "old", false);
+        row("in place: truncate, put back", true, {{Step::Truncate, 0, EIO, false}},
+            "in place; the file was left as it was", "old", false);
+        row("in place: sync, put back", true, {{Step::Sync, 2, EIO, false}},
+            "in place; the file was left as it was", "old", false);
+        row("in place: write and putting back fail", true,
+            {{Step::Write, 0, EIO, false}, {Step::Copy, 1, EIO, false}},
+            "in place; its previous content is kept in", "backup", true);
+        row("in place: sync and every later sync fail", true, {{Step::Sync, 2, EIO, true}},
+            "in place; its previous content is kept in", "backup", true);
+        row("in place: backup cannot be removed", true, {{Step::Remove, 1, EIO, false}},
+            "/catalogue.deu was saved, but the backup", "new", true);
+
+        // Replaced through a temporary file. Calls: open file, lock, open temporary, write...,
+        // sync temporary, rename, open folder, sync folder.
+        row("replace: nothing fails", false, {}, "saved", "new", false);
+        row("replace: lock held elsewhere", false, {{Step::Lock, 0, EWOULDBLOCK, true}},
+            "/catalogue.deu is being saved by another program", "old", false);
+        row("replace: temporary file", false, {{Step::Open, 1, EIO, false}}, "I/O error 5", "old",
+            false);
+        row("replace: write", false, {{Step::Write, 0, ENOSPC, false}}, "I/O error 28", "old",
+            false);
+        row("replace: sync", false, {{Step::Sync, 0, EIO, false}}, "I/O error 5", "old", false);
+        row("replace: rename", false, {{Step::Rename, 0, EXDEV, false}}, "I/O error 18", "old",
+            false);
+        row("replace: folder sync", false, {{Step::Sync, 1, EIO, false}}, "I/O error 5", "new",
+            false);
+    }
+
+    void failingStep() {
+        QFETCH(bool, hardLinked);
+        QFETCH(bool, canReserve);
+        QFETCH(Failures, failures);
+        QFETCH(QString, outcome);
+        QFETCH(QString, content);
+        QFETCH(bool, backupLeft);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
+        const QString other = dir.filePath(QStringLiteral("other.deu"));
+        writeFile(path, kOld);
+        if (hardLinked)
+            QCOMPARE(
+                ::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()),
+                0);
+        const ItemList items = newItems();
+        FailingSaveSystem system;
+        system.failures = failures;
+        system.canReserve = canReserve;
+
+        CatalogueSaver saver(path, system);
+        QCOMPARE(saver.method(),
+                 hardLinked ? CatalogueSaver::Method::InPlace : CatalogueSaver::Method::Replace);
+        const QString got = outcomeOf(saver, items);
+        QVERIFY2(got.contains(outcome), qPrintable(got + QStringLiteral("\ncalls: ") +
+                                                   system.calls.join(QStringLiteral(", "))));
+
+        const std::optional<QString> backup = SaveBackup::find(path);
+        QCOMPARE(backup.has_value(), backupLeft);
+        if (content == QLatin1String("old"))
+            QCOMPARE(fileBytes(path), kOld);
+        else if (content == QLatin1String("new"))
+            QCOMPARE(fileBytes(path), writtenBytes(items));
+        if (backupLeft) {
+            QCOMPARE(fileBytes(*backup), kOld);
+            QCOMPARE(QFileInfo(*backup).permissions() & 0x7077,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QVERIFY2(got.contains(*backup) || content == QLatin1String("new"), qPrintable(got));
+        }
+        if (hardLinked)
+            QCOMPARE(fileBytes(other), fileBytes(path));
+        QCOMPARE(leftovers(dir.path()), QStringList());
+    }
+
+    // The order that makes a kill at any moment safe: the backup is complete, synced and named
+    // before the first byte of the file changes; the file is synced before the backup goes.
+    void inPlaceOrder() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
+        writeFile(path, kOld);
+        QCOMPARE(::link(QFile::encodeName(path).constData(),
+                        QFile::encodeName(dir.filePath(QStringLiteral("other.deu"))).constData()),
+                 0);
+        FailingSaveSystem system;
+        CatalogueSaver saver(path, system);
+        QCOMPARE(outcomeOf(saver, newItems()), QStringLiteral("saved"));
+        const QStringList &c = system.calls;
+        const QString part = QStringLiteral(".catalogue.deu.vandrel-backup-part");
+        const QString backup = QStringLiteral(".catalogue.deu.vandrel-backup");
+        const qsizetype lock = system.indexOf(QStringLiteral("lock catalogue.deu"));
+        const qsizetype reserve = system.indexOf(QStringLiteral("reserve catalogue.deu"));
+        const qsizetype copy = system.indexOf(QStringLiteral("copy catalogue.deu ") + part);
+        const qsizetype partSynced = system.indexOf(QStringLiteral("sync ") + part);
+        const qsizetype named = system.indexOf(QStringLiteral("rename ") + part + u' ' + backup);
+        const qsizetype folderSynced = system.indexOf(QStringLiteral("sync "), named);
+        const qsizetype firstWrite = system.indexOf(QStringLiteral("write catalogue.deu"));
+        const qsizetype lastWrite = system.lastIndexOf(QStringLiteral("write catalogue.deu"));
+        const qsizetype fileSynced = system.lastIndexOf(QStringLiteral("sync catalogue.deu"));
+        const qsizetype removed = c.indexOf(QStringLiteral("remove ") + backup);
+        const QString log = c.join(QStringLiteral(", "));
+        QVERIFY2(lock >= 0 && lock < reserve, qPrintable(log));
+        QVERIFY2(reserve < copy, qPrintable(log));
+        QVERIFY2(copy < partSynced && partSynced < named, qPrintable(log));
+        QVERIFY2(named < folderSynced && folderSynced < firstWrite, qPrintable(log));
+        QVERIFY2(lastWrite < fileSynced && fileSynced < removed, qPrintable(log));
+        QVERIFY2(removed < system.lastIndexOf(QStringLiteral("sync ")), qPrintable(log));
+    }
+
+    // A new file is on disk before its name is, and its name before the save reports success.
+    void replaceOrder() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
+        writeFile(path, kOld);
+        FailingSaveSystem system;
+        CatalogueSaver saver(path, system);
+        QCOMPARE(outcomeOf(saver, newItems()), QStringLiteral("saved"));
+        const QString log = system.calls.join(QStringLiteral(", "));
+        const qsizetype lock = system.indexOf(QStringLiteral("lock catalogue.deu"));
+        const qsizetype lastWrite = system.lastIndexOf(QStringLiteral("write .catalogue.deu."));
+        const qsizetype synced = system.indexOf(QStringLiteral("sync .catalogue.deu."));
+        const qsizetype renamed = system.indexOf(QStringLiteral("rename .catalogue.deu."));
+        QVERIFY2(lock >= 0 && lock < lastWrite, qPrintable(log));
+        QVERIFY2(lastWrite < synced && synced < renamed, qPrintable(log));
+        QVERIFY2(renamed < system.lastIndexOf(QStringLiteral("sync ")), qPrintable(log));
+    }
+
+    // Without fallocate the free room decides before anything is written: the growth and the
+    // backup must fit.
+    void roomWithoutReserving_data() {
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("no room at all") << qint64(0) << false;
+        QTest::newRow("room for the growth, not the backup") << qint64(8192) << false;
+        QTest::newRow("plenty") << qint64(1) * 1024 * 1024 * 1024 << true;
+    }
+
+    void roomWithoutReserving() {
+        QFETCH(qint64, room);
+        QFETCH(bool, saved);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
+        writeFile(path, kOld);
+        QCOMPARE(::link(QFile::encodeName(path).constData(),
+                        QFile::encodeName(dir.filePath(QStringLiteral("other.deu"))).constData()),
+                 0);
+        FailingSaveSystem system;
+        system.canReserve = false;
+        system.room = room;
+        CatalogueSaver saver(path, system);
+        const QString got = outcomeOf(saver, newItems());
+        QCOMPARE(got, saved ? QStringLiteral("saved") : QStringLiteral("I/O error 28"));
+        QCOMPARE(fileBytes(path), saved ? writtenBytes(newItems()) : kOld);
+        QVERIFY(!SaveBackup::find(path));
+    }
+
+    // A folder that takes no backup: refused, then allowed, written in place without one.
+    void noBackupWithoutConsent() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
+        writeFile(path, kOld);
+        QCOMPARE(::link(QFile::encodeName(path).constData(),
+                        QFile::encodeName(dir.filePath(QStringLiteral("other.deu"))).constData()),
+                 0);
+        FailingSaveSystem system;
+        system.failures = {{Step::Open, 1, EACCES, false}};
+        CatalogueSaver saver(path, system);
+        QCOMPARE(outcomeOf(saver, newItems()), QStringLiteral("needs in place"));
+        QCOMPARE(fileBytes(path), kOld);
+        FailingSaveSystem again;
+        again.failures = system.failures;
+        CatalogueSaver allowed(path, again);
+        QCOMPARE(outcomeOf(allowed, newItems(), true), QStringLiteral("saved"));
+        QCOMPARE(fileBytes(path), writtenBytes(newItems()));
+        QVERIFY(!SaveBackup::find(path));
+        QVERIFY(CatalogueSaver::noBackupText(path).contains(path));
+    }
+
+    // Another program's lock makes a save wait, then give up with the file as it was.
+    void lockHeldByAnotherProgram() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
+        writeFile(path, kOld);
+        const int holder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX), 0);
+        FailingSaveSystem system;
+        CatalogueSaver saver(path, system);
+        QCOMPARE(outcomeOf(saver, newItems()),
+                 path + QStringLiteral(" is being saved by another program"));
+        QCOMPARE(fileBytes(path), kOld);
+        ::close(holder);
+        QCOMPARE(outcomeOf(saver, newItems()), QStringLiteral("saved"));
+    }
+
+    // The backup's place, finding it, and putting it back in place.
+    void backupRestore() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
+        const QString other = dir.filePath(QStringLiteral("other.deu"));
+        const QString link = dir.filePath(QStringLiteral("link.deu"));
+        writeFile(path, "a damaged rest");
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()),
+                 0);
+        QVERIFY(QFile::link(path, link));
+        const QString backup = dir.filePath(QStringLiteral(".catalogue.deu.vandrel-backup"));
+        QCOMPARE(SaveBackup::pathFor(path), backup);
+        QCOMPARE(SaveBackup::pathFor(link), backup); // beside the file the link leads to
+        QVERIFY(!SaveBackup::find(path));
+        try {
+            SaveBackup::restore(path);
+            QFAIL("restored without a backup");
+        } catch (const AppError &e) {
+            QVERIFY2(e.text().contains(path), qPrintable(e.text()));
+        }
+
+        writeFile(backup, kOld);
+        QCOMPARE(SaveBackup::find(link), std::optional<QString>(backup));
+        const ino_t inode = inodeOf(path);
+        // A restore that fails keeps the backup; run again, it succeeds.
+        FailingSaveSystem failing;
+        failing.failures = {{Step::Copy, 0, EIO, false}};
+        try {
+            SaveBackup::restore(path, failing);
+            QFAIL("a failed copy went unnoticed");
+        } catch (const AppError &e) {
+            QVERIFY2(e.text().contains(path), qPrintable(e.text()));
+        }
+        QCOMPARE(fileBytes(backup), kOld);
+        SaveBackup::restore(link);
+        QCOMPARE(fileBytes(path), kOld);
+        QCOMPARE(fileBytes(other), kOld);
+        QCOMPARE(inodeOf(path), inode);
+        QVERIFY(!SaveBackup::find(path));
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+
+    // A save that succeeds leaves no backup of an earlier interrupted save behind.
+    void staleBackupGoesWithASave() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
+        writeFile(path, kOld);
+        writeFile(SaveBackup::pathFor(path), "older");
+        CatalogueSaver saver(path);
+        QCOMPARE(outcomeOf(saver, newItems()), QStringLiteral("saved"));
+        QVERIFY(!SaveBackup::find(path));
+    }
+
+    // Names of descriptors this process holds are written through them: at their position, with
+    // nothing truncated; a closed or read-only one is an error.
+    void heldDescriptors_data() {
+        QTest::addColumn<QString>("pattern"); // %1: the descriptor
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("/dev/fd/N appending")
+            << "/dev/fd/%1" << int(O_WRONLY | O_APPEND) << false << "saved";
+        QTest::newRow("/proc/self/fd/N after a header")
+            << "/proc/self/fd/%1" << int(O_WRONLY) << false << "saved";
+        QTest::newRow("/dev/fd/N closed") << "/dev/fd/%1" << int(O_WRONLY) << true << "/dev/fd/";
+        QTest::newRow("/proc/self/fd/N read-only")
+            << "/proc/self/fd/%1" << int(O_RDONLY) << false << "/proc/self/fd/";
+    }
+
+    void heldDescriptors() {
+        QFETCH(QString, pattern);
+        QFETCH(int, flags);
+        QFETCH(bool, closed);
+        QFETCH(QString, outcome);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("log.txt"));
+        const QByteArray header = "header\n";
+        writeFile(file, header + "more than the header, kept past the new text's end\n");
+        const int fd = ::open(QFile::encodeName(file).constData(), flags | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        if (!(flags & O_APPEND))
+            QCOMPARE(::lseek(fd, header.size(), SEEK_SET), off_t(header.size()));
+        if (closed)
+            ::close(fd);
+        const QByteArray before = fileBytes(file);
+        CatalogueSaver saver(pattern.arg(fd));
+        QCOMPARE(saver.method(), CatalogueSaver::Method::Stream);
+        const ItemList items = makeItems({{"NAZEV=a", "TYP=x"}});
+        const QString got = outcomeOf(saver, items);
+        if (!closed)
+            ::close(fd);
+        QVERIFY2(got.startsWith(outcome), qPrintable(got));
+        const QByteArray written = writtenBytes(items);
+        if (outcome != QLatin1String("saved"))
+            QCOMPARE(fileBytes(file), before);
+        else if (flags & O_APPEND)
+            QCOMPARE(fileBytes(file), before + written);
+        else
+            QCOMPARE(fileBytes(file),
+                     header + written + before.mid(header.size() + written.size()));
+    }
+
+    // A loop of links, or a chain longer than the system follows, is an error; the links stay.
+    void linkLoops_data() {
+        QTest::addColumn<int>("chain"); // 0: a loop of two links
+        QTest::newRow("loop") << 0;
+        QTest::newRow("chain of 60 to nothing") << 60;
+    }
+
+    void linkLoops() {
+        QFETCH(int, chain);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a"));
+        if (chain == 0) {
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("b")), path));
+            QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("b"))));
+        } else {
+            for (int i = 0; i < chain; ++i)
+                QVERIFY(QFile::link(dir.filePath(QString::number(i + 1)),
+                                    i == 0 ? path : dir.filePath(QString::number(i))));
+        }
+        CatalogueSaver saver(path);
+        const QString got = outcomeOf(saver, newItems());
+        QVERIFY2(got.startsWith(path + QStringLiteral(" leads through a loop of symbolic links")),
+                 qPrintable(got));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(),
+                 chain == 0 ? 2 : chain);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSaveFailures)
+#include "tst_savefailures.moc"

@@ -108,6 +108,14 @@ private Q_SLOTS:
         QCOMPARE(device.written, QByteArray("abcdefg"));
     }
 
+    void largePieceWrittenWithoutCopy() {
+        RecordingDevice device;
+        BufferedOutput out(device, 4);
+        out.append("abcdefgh");
+        QCOMPARE(out.pending(), 0);
+        QCOMPARE(device.writes, Sizes({8}));
+    }
+
     void reservedRoom_data() {
         QTest::addColumn<qsizetype>("capacity");
         QTest::addColumn<qsizetype>("reserved");
@@ -156,7 +164,8 @@ private Q_SLOTS:
         RecordingDevice device(limit, errorNumber, shortWrite);
         BufferedOutput out(device, 8);
         try {
-            out.append("0123456789");
+            out.append("0123");
+            out.append("456789");
             out.flush();
             QFAIL("no error");
         } catch (const AppError &error) {

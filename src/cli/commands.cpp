@@ -182,10 +182,13 @@ int rewrite(const Arguments &args) {
     }
 
     if (out == "-") {
-        forFile(kStandardOutput,
-                [&] { StandardDescriptors::writeCatalogue(STDOUT_FILENO, items); });
-    } else if (const std::optional<int> fd = StandardDescriptors::named(out)) {
-        forFile(out, [&] { StandardDescriptors::writeCatalogue(*fd, items); });
+        forFile(kStandardOutput, [&] {
+            QFile stdOut;
+            if (!stdOut.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                             QFileDevice::DontCloseHandle))
+                FileError::raise(EBADF);
+            WriteCatalogue(stdOut, items);
+        });
     } else {
         // The writer takes a QString: a name that does not survive the trip through it would
         // be written under another name, so it is refused.
@@ -200,8 +203,8 @@ int rewrite(const Arguments &args) {
             saved = CatalogueSaver(name).save(items, args.inPlace) == CatalogueSaver::Result::Saved;
         });
         if (!saved) {
-            printError(out + ": the folder does not allow a safe save; --in-place overwrites the "
-                             "file in place");
+            printError(CatalogueSaver::noBackupText(name).toUtf8() + "; " + out +
+                       " was not written (--in-place overwrites it in place without a backup)");
             return ExitFailure;
         }
     }

@@ -2,10 +2,9 @@
 
 #include "apperror.h"
 #include "catalogueimport.h"
-#include "cataloguewriter.h"
+#include "cataloguesaver.h"
 #include "fileerror.h"
 #include "itemlist.h"
-#include "standarddescriptors.h"
 #include "wholefile.h"
 
 #include <QFile>
@@ -44,14 +43,14 @@ int importJson(const QStringList &args) {
     if (!wrong.isEmpty())
         throw AppError((in == QLatin1String("-") ? QStringLiteral("standard input") : in) +
                        QStringLiteral(": ") + wrong);
+    bool saved = true;
     try {
-        if (const std::optional<int> fd = StandardDescriptors::named(QFile::encodeName(out)))
-            StandardDescriptors::writeCatalogue(*fd, items);
-        else
-            WriteCatalogue(out, items);
+        saved = CatalogueSaver(out).save(items) == CatalogueSaver::Result::Saved;
     } catch (const AppError &error) {
         throw AppError(out + QStringLiteral(": ") + error.text());
     }
+    if (!saved)
+        throw AppError(CatalogueSaver::noBackupText(out) + QStringLiteral("; nothing was written"));
     return 0;
 }
 

@@ -1,13 +1,8 @@
 #include "standarddescriptors.h"
 
-#include "cataloguewriter.h"
-#include "fileerror.h"
-
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-
-#include <cerrno>
 
 #include <climits>
 #include <fcntl.h>
@@ -73,13 +68,6 @@ std::optional<int> named(QByteArrayView path) {
         current = link.startsWith('/') ? link : current.left(current.lastIndexOf('/') + 1) + link;
     }
     return std::nullopt;
-}
-
-void writeCatalogue(int fd, const ItemList &items) {
-    QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
-        FileError::raise(EBADF);
-    WriteCatalogue(file, items);
 }
 
 } // namespace StandardDescriptors

@@ -4,8 +4,6 @@
 
 #include <optional>
 
-class ItemList;
-
 // Standard input, output and error as this program found them when it started.
 namespace StandardDescriptors {
 
@@ -21,10 +19,5 @@ bool wasClosed(int fd);
 // /proc/self/fd/N, /proc/thread-self/fd/N or /proc/PID/fd/N of this process (N 0 to 2), also
 // through symbolic links to one of them. Nothing for any other path.
 std::optional<int> named(QByteArrayView path);
-
-// Writes items as the editor saves them through the open descriptor fd, where it stands: nothing
-// is reopened, so output appended to (">>") stays appended and what was written before stays.
-// Throws AppError when fd is not open for writing or does not take every byte.
-void writeCatalogue(int fd, const ItemList &items);
 
 } // namespace StandardDescriptors

@@ -6,7 +6,7 @@
 set -uo pipefail
 cli=$1
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+trap 'chattr -i "$dir/closed" 2>/dev/null; chmod -R u+w "$dir"; rm -rf "$dir"' EXIT
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -62,6 +62,30 @@ expect "rewrite to a link to /dev/stdout with stdout closed" 2 "standard output 
   "'$cli' rewrite '$in' '$dir/out-link' >&-"
 expect "rewrite to - with stdout closed" 2 \
   "^vandrel-cli: standard output: I/O error 9 \(Bad file descriptor\)$" "'$cli' rewrite '$in' - >&-"
+
+# A folder that takes no new file (no temporary file, no backup): OUT is overwritten only with
+# --in-place, and the message says that no backup could be made. (chmod stops no root: root gets
+# an immutable folder where the file system has them.)
+mkdir "$dir/closed"
+printf 'NAZEV:old\r\n\r\n' >"$dir/closed/out.deu"
+cp "$dir/closed/out.deu" "$dir/old.deu"
+chmod 555 "$dir/closed"
+[ "$(id -u)" -eq 0 ] && chattr +i "$dir/closed" 2>/dev/null
+if ! touch "$dir/closed/probe" 2>/dev/null; then
+  expect "rewrite into a closed folder" 2 \
+    "^vandrel-cli: No backup of $dir/closed/out.deu could be made beside it; $dir/closed/out.deu was not written \(--in-place overwrites it in place without a backup\)$" \
+    "'$cli' rewrite '$in' '$dir/closed/out.deu'"
+  same_bytes "rewrite into a closed folder leaves OUT alone" "$dir/closed/out.deu" "$dir/old.deu"
+  expect "import-json into a closed folder" 2 "^vandrel-cli: No backup of $dir/closed/out.deu could be made beside it; nothing was written$" \
+    "'$cli' import-json '$dir/in.json' '$dir/closed/out.deu'"
+  same_bytes "import-json into a closed folder leaves OUT alone" "$dir/closed/out.deu" "$dir/old.deu"
+  expect "rewrite --in-place into a closed folder" 0 "^$" "'$cli' rewrite --in-place '$in' '$dir/closed/out.deu'"
+  same_bytes "rewrite --in-place into a closed folder" "$dir/closed/out.deu" "$written"
+else
+  echo "skipped: no folder here refuses new files"
+fi
+chattr -i "$dir/closed" 2>/dev/null
+chmod 755 "$dir/closed"
 
 # JSON whose text would come back as other lines or items, or stop the read: refused, OUT kept.
 printf 'NAZEV:kept\r\n\r\n' >"$dir/kept.deu"

@@ -97,7 +97,12 @@ void forFile(QByteArrayView path, const std::function<void()> &work) {
 }
 
 void printFailure(const CliFailure &failure) {
-    QByteArray text = failure.path + ": " + failure.text.toUtf8();
+    // A text that already starts with the file's name (the saver's often do) is not named twice.
+    const QByteArray reason = failure.text.toUtf8();
+    const qsizetype n = failure.path.size();
+    const bool named = reason.startsWith(failure.path) && reason.size() > n &&
+                       (reason[n] == ':' || reason[n] == ' ');
+    QByteArray text = named ? reason : failure.path + ": " + reason;
     if (failure.systemError > 0 && failure.text.startsWith(u"I/O error"))
         text += " (" + systemReason(failure.systemError) + ')';
     printError(text);

@@ -63,6 +63,13 @@ expect "rewrite to a link to /dev/stdout with stdout closed" 2 "standard output 
 expect "rewrite to - with stdout closed" 2 \
   "^vandrel-cli: standard output: I/O error 9 \(Bad file descriptor\)$" "'$cli' rewrite '$in' - >&-"
 
+# OUT a loop of symbolic links: an error that names the link once, and the link stays a link.
+ln -s "$dir/loop-b" "$dir/loop-a"
+ln -s "$dir/loop-a" "$dir/loop-b"
+expect "rewrite to a link loop" 2 "^vandrel-cli: $dir/loop-a leads through a loop of symbolic links" \
+  "'$cli' rewrite '$in' '$dir/loop-a'"
+[ "$(readlink "$dir/loop-a")" = "$dir/loop-b" ] || fail "rewrite to a link loop replaced the link"
+
 # A folder that takes no new file (no temporary file, no backup): OUT is overwritten only with
 # --in-place, and the message says that no backup could be made. (chmod stops no root: root gets
 # an immutable folder where the file system has them.)

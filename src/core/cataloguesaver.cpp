@@ -372,15 +372,10 @@ void CatalogueSaver::streamHeld(const ItemList &items) {
     const int fd = *m_held;
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
-        throw AppError(
-            QStringLiteral("%1: descriptor %2 is not open for writing").arg(m_path).arg(fd), EBADF);
+        throw AppError(QStringLiteral("Descriptor %1 is not open for writing").arg(fd), EBADF);
     BrokenPipeGuard guard;
     DescriptorDevice device(fd, m_system);
-    try {
-        WriteCatalogue(device, items);
-    } catch (const AppError &e) {
-        throw AppError(QStringLiteral("%1: %2").arg(e.text(), m_path), e.systemError());
-    }
+    WriteCatalogue(device, items);
 }
 
 void CatalogueSaver::streamOpened(const ItemList &items) {

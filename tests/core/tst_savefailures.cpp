@@ -2,6 +2,7 @@
 #include "catalogueformat.h"
 #include "cataloguesaver.h"
 #include "failingsavesystem.h"
+#include "filebytes.h"
 #include "savebackup.h"
 
 #include <QDir>
@@ -21,17 +22,6 @@ using Failures = QList<FailingSaveSystem::Failure>;
 namespace {
 
 const QByteArray kOld = "NAZEV:old\r\nTYP:x\r\nPOPIS:the old text\r\n\r\n";
-
-QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 ItemList newItems() {
     return makeItems({{"NAZEV=new", "TYP=y", "POPIS=" + QByteArray(200, 'n')}});
@@ -151,7 +141,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
         const QString other = dir.filePath(QStringLiteral("other.deu"));
-        writeFile(path, kOld);
+        QVERIFY(writeFile(path, kOld));
         if (hardLinked)
             QCOMPARE(
                 ::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()),
@@ -190,7 +180,7 @@ private Q_SLOTS:
     void inPlaceOrder() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
-        writeFile(path, kOld);
+        QVERIFY(writeFile(path, kOld));
         QCOMPARE(::link(QFile::encodeName(path).constData(),
                         QFile::encodeName(dir.filePath(QStringLiteral("other.deu"))).constData()),
                  0);
@@ -223,7 +213,7 @@ private Q_SLOTS:
     void replaceOrder() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
-        writeFile(path, kOld);
+        QVERIFY(writeFile(path, kOld));
         FailingSaveSystem system;
         CatalogueSaver saver(path, system);
         QCOMPARE(outcomeOf(saver, newItems()), QStringLiteral("saved"));
@@ -252,7 +242,7 @@ private Q_SLOTS:
         QFETCH(bool, saved);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
-        writeFile(path, kOld);
+        QVERIFY(writeFile(path, kOld));
         QCOMPARE(::link(QFile::encodeName(path).constData(),
                         QFile::encodeName(dir.filePath(QStringLiteral("other.deu"))).constData()),
                  0);
@@ -270,7 +260,7 @@ private Q_SLOTS:
     void noBackupWithoutConsent() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
-        writeFile(path, kOld);
+        QVERIFY(writeFile(path, kOld));
         QCOMPARE(::link(QFile::encodeName(path).constData(),
                         QFile::encodeName(dir.filePath(QStringLiteral("other.deu"))).constData()),
                  0);
@@ -292,7 +282,7 @@ private Q_SLOTS:
     void lockHeldByAnotherProgram() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
-        writeFile(path, kOld);
+        QVERIFY(writeFile(path, kOld));
         const int holder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         QVERIFY(holder >= 0);
         QCOMPARE(::flock(holder, LOCK_EX), 0);
@@ -311,7 +301,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
         const QString other = dir.filePath(QStringLiteral("other.deu"));
         const QString link = dir.filePath(QStringLiteral("link.deu"));
-        writeFile(path, "a damaged rest");
+        QVERIFY(writeFile(path, "a damaged rest"));
         QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()),
                  0);
         QVERIFY(QFile::link(path, link));
@@ -326,7 +316,7 @@ private Q_SLOTS:
             QVERIFY2(e.text().contains(path), qPrintable(e.text()));
         }
 
-        writeFile(backup, kOld);
+        QVERIFY(writeFile(backup, kOld));
         QCOMPARE(SaveBackup::find(link), std::optional<QString>(backup));
         const ino_t inode = inodeOf(path);
         // A restore that fails keeps the backup; run again, it succeeds.
@@ -351,8 +341,8 @@ private Q_SLOTS:
     void staleBackupGoesWithASave() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
-        writeFile(path, kOld);
-        writeFile(SaveBackup::pathFor(path), "older");
+        QVERIFY(writeFile(path, kOld));
+        QVERIFY(writeFile(SaveBackup::pathFor(path), "older"));
         CatalogueSaver saver(path);
         QCOMPARE(outcomeOf(saver, newItems()), QStringLiteral("saved"));
         QVERIFY(!SaveBackup::find(path));
@@ -369,9 +359,10 @@ private Q_SLOTS:
             << "/dev/fd/%1" << int(O_WRONLY | O_APPEND) << false << "saved";
         QTest::newRow("/proc/self/fd/N after a header")
             << "/proc/self/fd/%1" << int(O_WRONLY) << false << "saved";
-        QTest::newRow("/dev/fd/N closed") << "/dev/fd/%1" << int(O_WRONLY) << true << "/dev/fd/";
+        QTest::newRow("/dev/fd/N closed")
+            << "/dev/fd/%1" << int(O_WRONLY) << true << "is not open for writing";
         QTest::newRow("/proc/self/fd/N read-only")
-            << "/proc/self/fd/%1" << int(O_RDONLY) << false << "/proc/self/fd/";
+            << "/proc/self/fd/%1" << int(O_RDONLY) << false << "is not open for writing";
     }
 
     void heldDescriptors() {
@@ -382,7 +373,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("log.txt"));
         const QByteArray header = "header\n";
-        writeFile(file, header + "more than the header, kept past the new text's end\n");
+        QVERIFY(writeFile(file, header + "more than the header, kept past the new text's end\n"));
         const int fd = ::open(QFile::encodeName(file).constData(), flags | O_CLOEXEC);
         QVERIFY(fd >= 0);
         if (!(flags & O_APPEND))
@@ -396,7 +387,7 @@ private Q_SLOTS:
         const QString got = outcomeOf(saver, items);
         if (!closed)
             ::close(fd);
-        QVERIFY2(got.startsWith(outcome), qPrintable(got));
+        QVERIFY2(got.contains(outcome), qPrintable(got));
         const QByteArray written = writtenBytes(items);
         if (outcome != QLatin1String("saved"))
             QCOMPARE(fileBytes(file), before);

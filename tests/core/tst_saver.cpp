@@ -2,6 +2,7 @@
 #include "catalogueformat.h"
 #include "cataloguesaver.h"
 #include "fileaccessas.h"
+#include "filebytes.h"
 #include "filestamp.h"
 
 #include <QDir>
@@ -35,17 +36,6 @@ enum class Target {
 };
 
 const QByteArray kOld = "NAZEV:old\r\nTYP:x\r\nPOPIS:a longer old text than the new one\r\n\r\n";
-
-QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 struct stat statOf(const QString &path, bool followLinks = true) {
     struct stat st {};
@@ -112,15 +102,15 @@ private Q_SLOTS:
 
         switch (target) {
         case Target::Regular:
-            writeFile(file, kOld);
+            QVERIFY(writeFile(file, kOld));
             break;
         case Target::Symlink:
-            writeFile(file, kOld);
+            QVERIFY(writeFile(file, kOld));
             path = dir.filePath(QStringLiteral("link.txt"));
             QVERIFY(QFile::link(file, path));
             break;
         case Target::HardLinked:
-            writeFile(file, kOld);
+            QVERIFY(writeFile(file, kOld));
             otherName = dir.filePath(QStringLiteral("other.txt"));
             QCOMPARE(::link(QFile::encodeName(file).constData(),
                             QFile::encodeName(otherName).constData()),
@@ -162,7 +152,7 @@ private Q_SLOTS:
         case Target::DescriptorLink: {
             // Like /dev/stdout redirected to a file (">"): the name stands for the descriptor,
             // which is written as it is.
-            writeFile(file, kOld);
+            QVERIFY(writeFile(file, kOld));
             const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_TRUNC);
             QVERIFY(fd >= 0);
             descriptor = fd;
@@ -174,7 +164,7 @@ private Q_SLOTS:
             const QString folder = dir.filePath(QStringLiteral("shared"));
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
             path = folder + QStringLiteral("/catalogue.txt");
-            writeFile(path, kOld);
+            QVERIFY(writeFile(path, kOld));
             if (::geteuid() == 0)
                 QCOMPARE(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
             QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
@@ -241,7 +231,7 @@ private Q_SLOTS:
             QSKIP("only root can give a file to another user");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("theirs.txt"));
-        writeFile(path, kOld);
+        QVERIFY(writeFile(path, kOld));
         QCOMPARE(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
         const ino_t oldInode = statOf(path).st_ino;
@@ -271,7 +261,7 @@ private Q_SLOTS:
 
         const QString path = dir.filePath(QStringLiteral("catalogue.txt"));
         const QString other = dir.filePath(QStringLiteral("other.txt"));
-        writeFile(path, kOld);
+        QVERIFY(writeFile(path, kOld));
         QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()),
                  0);
         ItemList items;
@@ -295,7 +285,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.txt"));
         const QString link = dir.filePath(QStringLiteral("link.txt"));
-        writeFile(path, kOld);
+        QVERIFY(writeFile(path, kOld));
         QVERIFY(QFile::link(path, link));
         const auto stamp = FileStamp::of(path);
         QVERIFY(stamp);
@@ -303,12 +293,12 @@ private Q_SLOTS:
         QVERIFY(FileStamp::of(link)->sameFile(*stamp));
         QVERIFY(!FileStamp::of(dir.filePath(QStringLiteral("missing.txt"))));
 
-        writeFile(path, kOld + "more");
+        QVERIFY(writeFile(path, kOld + "more"));
         QVERIFY(FileStamp::of(path)->sameFile(*stamp));
         QVERIFY(FileStamp::of(path) != stamp);
 
         const QString replacement = dir.filePath(QStringLiteral("b.txt"));
-        writeFile(replacement, kOld);
+        QVERIFY(writeFile(replacement, kOld));
         QVERIFY(QFile::remove(path));
         QVERIFY(QFile::rename(replacement, path));
         QVERIFY(!FileStamp::of(path)->sameFile(*stamp));

@@ -3,6 +3,8 @@
 #include "cataloguereader.h"
 #include "cataloguesaver.h"
 #include "cataloguewriter.h"
+#include "failingdevice.h"
+#include "filebytes.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,48 +19,10 @@
 
 using Records = QList<QList<QByteArray>>;
 
-// A device that takes limit bytes and then behaves like a full disk: the write that crosses the
-// limit is short without an error, the next fails with ENOSPC.
-class FullDiskDevice : public QIODevice {
-public:
-    explicit FullDiskDevice(qint64 limit)
-        : m_limit(limit) {
-        open(QIODevice::WriteOnly);
-    }
-    QByteArray written;
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 len) override {
-        const qint64 room = m_limit - written.size();
-        if (room <= 0) {
-            errno = ENOSPC;
-            return -1;
-        }
-        const qint64 n = std::min(room, len);
-        written.append(data, n);
-        return n;
-    }
-
-private:
-    qint64 m_limit;
-};
-
 class TestWriter : public QObject {
     Q_OBJECT
 
 private:
-    static QByteArray fileBytes(const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-    }
-
-    static void writeFile(const QString &path, const QByteArray &bytes) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
     static QString errorOf(const QString &path, const ItemList &items) {
         try {
             if (CatalogueSaver(path).save(items) == CatalogueSaver::Result::NeedsInPlace)
@@ -139,7 +103,7 @@ private Q_SLOTS:
     void savesToPath() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.deu"));
-        writeFile(path, "old contents");
+        QVERIFY(writeFile(path, "old contents"));
         QCOMPARE(errorOf(path, makeItems({{"NAZEV=a", "TYP=x"}})), QStringLiteral("<no error>"));
         QCOMPARE(fileBytes(path), QByteArray("NAZEV:a\r\nTYP:x\r\n\r\n"));
         // No temporary file is left beside it.
@@ -162,7 +126,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
-        writeFile(dir.filePath(QStringLiteral("plain.txt")), "keep");
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("plain.txt")), "keep"));
         QCOMPARE(errorOf(dir.filePath(relativePath), makeItems({{"NAZEV=a"}})), error);
         QCOMPARE(fileBytes(dir.filePath(QStringLiteral("plain.txt"))), QByteArray("keep"));
     }
@@ -175,7 +139,7 @@ private Q_SLOTS:
             return;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.txt"));
-        writeFile(path, "old");
+        QVERIFY(writeFile(path, "old"));
         QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         // The file itself may be written, but only in place and without a backup.
         QCOMPARE(errorOf(path, makeItems({{"NAZEV=a"}})), QStringLiteral("<needs in place>"));
@@ -188,7 +152,9 @@ private Q_SLOTS:
         ItemList items;
         for (int i = 0; i < 20000; ++i)
             items.append("n", ItemRecord::fromLines({"NAZEV=n" + QByteArray::number(i), "TYP=x"}));
-        FullDiskDevice device(100000);
+        FailingDevice device;
+        device.setWriteLimit(100000);
+        QVERIFY(device.open(QIODevice::WriteOnly));
         try {
             WriteCatalogue(device, items);
             QFAIL("a short write went unnoticed");
@@ -211,7 +177,7 @@ private Q_SLOTS:
 
         const QString path = dir.filePath(QStringLiteral("catalogue.txt"));
         const QByteArray old = "NAZEV:old\r\nTYP:x\r\n\r\n";
-        writeFile(path, old);
+        QVERIFY(writeFile(path, old));
         ItemList items;
         for (int i = 0; i < 5000; ++i)
             items.append("n", ItemRecord::fromLines({"NAZEV=n" + QByteArray::number(i),
@@ -225,7 +191,7 @@ private Q_SLOTS:
     void keepsPermissions() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("shared.txt"));
-        writeFile(path, "old");
+        QVERIFY(writeFile(path, "old"));
         const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                  QFileDevice::ReadGroup | QFileDevice::ReadOther;
         QVERIFY(QFile::setPermissions(path, permissions));
@@ -237,7 +203,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("real.txt"));
         const QString link = dir.filePath(QStringLiteral("link.txt"));
-        writeFile(target, "old");
+        QVERIFY(writeFile(target, "old"));
         QVERIFY(QFile::link(target, link));
         QCOMPARE(errorOf(link, makeItems({{"NAZEV=a"}})), QStringLiteral("<no error>"));
         QVERIFY(QFileInfo(link).isSymLink());

@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# savecrash.sh [BUILD_DIR]
+#
+# What a save leaves behind when things go wrong, measured on whole vandrel-cli processes:
+#  1. kill -9 at RUNS (default 10) moments spread over the in-place stage of a rewrite, once from
+#     the moment its backup begins and once from the moment the backup is complete and the file's
+#     first byte is about to change, each to a little past the stage's usual end; for each
+#     in-place shape: a hard-linked OUT whose output grows (small old, big new) and one whose output
+#     shrinks. Each run is classed old (OUT holds the old bytes), new (the new bytes), backup (OUT
+#     is neither, but the backup beside it holds the old bytes) or DAMAGED. The stage the kill hit
+#     is told by what lies beside OUT afterwards (the backup's part, the backup, nothing).
+#  2. A full disk on ext2 (no fallocate), in place and replaced; needs root and a loop device,
+#     otherwise skipped with a note.
+#  3. Stream targets: `rewrite IN /dev/stdout >> log`, a header and a footer around the output,
+#     and stdout closed (the status for /dev/stdout, /dev/fd/1 and /proc/self/fd/1).
+#  4. RACES (default 40) pairs of rewrites started together onto one hard-linked OUT: OUT must end
+#     as one of the two whole outputs.
+# Catalogues are made with bench's gencatalogue in $VANDREL_BENCH_DIR (else /var/tmp); ITEMS sets
+# the big one's items (default 150000, about 100 MB with icons).
+set -uo pipefail
+
+build=${1:-build/default}
+cli=$(realpath "$build/bin/vandrel-cli")
+gen=$(realpath "$build/bench/gencatalogue")
+runs=${RUNS:-10}
+races=${RACES:-40}
+items=${ITEMS:-150000}
+dir=${VANDREL_BENCH_DIR:-/var/tmp}/vandrel-savecrash
+rm -rf "$dir"
+mkdir -p "$dir"
+cd "$dir" || exit 2
+
+"$gen" big.deu "$items" || exit 2
+"$gen" small.deu 2000 || exit 2
+"$gen" mid1.deu 20000 --no-icons || exit 2
+"$gen" mid2.deu 30000 --small || exit 2
+# What rewrite makes of each: the bytes a complete save leaves.
+for c in big small mid1 mid2; do
+  "$cli" rewrite $c.deu $c.ref || exit 2
+done
+printf 'big: %s bytes, small: %s bytes\n' "$(stat -c %s big.ref)" "$(stat -c %s small.ref)"
+
+# Class of OUT after a killed run: old, new, backup or DAMAGED.
+classify() { # OUT OLD NEW
+  local out=$1 old=$2 new=$3 backup
+  backup=$(dirname "$out")/.$(basename "$out").vandrel-backup
+  if cmp -s "$out" "$old"; then
+    echo old
+  elif cmp -s "$out" "$new"; then
+    echo new
+  elif [[ -f $backup ]] && cmp -s "$backup" "$old"; then
+    echo backup
+  else
+    echo DAMAGED
+  fi
+}
+
+# waitFor backup|write PID: waits until the rewrite PID begins the backup of out.deu, or has
+# completed it (so the write of out.deu begins), or has ended.
+waitFor() {
+  if [[ $1 == backup ]]; then
+    while [[ ! -e .out.deu.vandrel-backup-part && ! -e .out.deu.vandrel-backup ]] &&
+      kill -0 "$2" 2>/dev/null; do :; done
+  else
+    while [[ ! -e .out.deu.vandrel-backup ]] && kill -0 "$2" 2>/dev/null; do :; done
+  fi
+}
+
+stage() { # OUT
+  local b
+  b=$(dirname "$1")/.$(basename "$1").vandrel-backup
+  if [[ -f $b-part ]]; then echo "making backup"
+  elif [[ -f $b ]]; then echo "writing, backup kept"
+  else echo "before backup or done"; fi
+}
+
+echo
+echo "== kill -9 during an in-place rewrite ($runs runs each)"
+for shape in grows shrinks; do
+  if [[ $shape == grows ]]; then old=small.ref new=big.ref in=big.deu; else old=big.ref new=small.ref in=small.deu; fi
+  for from in backup write; do
+    # The stage begins when the backup's part appears (from=backup) or when the backup is named
+    # and the file's first byte is about to change (from=write); how long it lasts from there in
+    # an uninterrupted run spreads the kills over it.
+    cp $old out.deu && ln -f out.deu out-link.deu
+    "$cli" rewrite $in out.deu &
+    pid=$!
+    waitFor $from $pid
+    start=$(date +%s%N)
+    wait $pid || exit 2
+    total=$(( ($(date +%s%N) - start) / 1000000 ))
+    declare -A count=([old]=0 [new]=0 [backup]=0 [DAMAGED]=0)
+    for ((i = 0; i < runs; i++)); do
+      rm -f out.deu out-link.deu .out.deu.vandrel-backup .out.deu.vandrel-backup-part
+      cp $old out.deu && ln -f out.deu out-link.deu
+      # Kill moments from the stage's start to a little past its usual end.
+      delay=$(( total * i * 110 / (runs > 1 ? runs - 1 : 1) / 100 ))
+      "$cli" rewrite $in out.deu 2>/dev/null &
+      pid=$!
+      waitFor $from $pid
+      sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
+      kill -9 $pid 2>/dev/null
+      wait $pid 2>/dev/null
+      class=$(classify out.deu $old $new)
+      count[$class]=$(( ${count[$class]} + 1 ))
+      cmp -s out.deu out-link.deu || class="$class, LINKS DIFFER"
+      printf '  %-7s kill %5d ms after the %-6s began (stage: %5d ms): %-7s (%s)\n' \
+        $shape $delay $from $total "$class" "$(stage out.deu)"
+    done
+    printf '%s, kills from the %s on: old %d, new %d, old recoverable from the backup %d, damaged %d of %d\n' \
+      $shape $from ${count[old]} ${count[new]} ${count[backup]} ${count[DAMAGED]} $runs
+    unset count
+  done
+done
+
+echo
+echo "== full disk without fallocate (ext2)"
+if [[ $(id -u) -eq 0 ]] && command -v mkfs.ext2 >/dev/null && mkdir -p mnt &&
+  truncate -s 24M ext2.img && mkfs.ext2 -q -F ext2.img && mount -o loop ext2.img mnt 2>/dev/null; then
+  cp mid1.ref mnt/linked.deu && ln mnt/linked.deu mnt/linked2.deu
+  cp mid1.ref mnt/plain.deu
+  # Fill the disk, leaving about 64 KiB.
+  free=$(( $(stat -f -c '%a * %S' mnt) ))
+  fallocate -l $(( free - 65536 )) mnt/filler 2>/dev/null ||
+    dd if=/dev/zero of=mnt/filler bs=64K count=$(( (free - 65536) / 65536 )) 2>/dev/null
+  sync
+  for target in linked plain; do
+    "$cli" rewrite mid2.deu mnt/$target.deu 2>err.txt
+    status=$?
+    if cmp -s mnt/$target.deu mid1.ref; then whole=whole; else whole=CHANGED; fi
+    printf '  %-6s status %d, file %s, beside it: %s; %s\n' $target $status $whole \
+      "$(cd mnt && ls -A | grep -v -e '^linked' -e '^plain' -e filler -e lost+found | tr '\n' ' ')" "$(cat err.txt)"
+  done
+  "$cli" check mnt/linked.deu >/dev/null 2>&1; echo "  check linked.deu afterwards: status $?"
+  umount mnt
+else
+  echo "  skipped: cannot make and mount an ext2 image here (needs root and a loop device)"
+fi
+
+echo
+echo "== stream targets"
+"$cli" rewrite small.deu small.out >/dev/null
+printf 'before\n' > log.txt
+"$cli" rewrite small.deu /dev/stdout >> log.txt
+s1=$?
+{ printf 'before\n'; cat small.ref; } | cmp -s - log.txt && r1=kept || r1=LOST
+echo "  rewrite IN /dev/stdout >> log: status $s1, every byte $r1 ($(stat -c %s log.txt) bytes)"
+{ echo header; "$cli" rewrite small.deu /dev/stdout; echo footer; } > out.txt
+s2=$?
+{ echo header; cat small.ref; echo footer; } | cmp -s - out.txt && r2=kept || r2=LOST
+echo "  { echo header; rewrite IN /dev/stdout; echo footer; } > out: every byte $r2 ($(stat -c %s out.txt) bytes)"
+for name in /dev/stdout /dev/fd/1 /proc/self/fd/1; do
+  "$cli" rewrite small.deu $name >&- 2>err.txt
+  echo "  stdout closed, rewrite IN $name: status $? ($(cat err.txt))"
+done
+
+echo
+echo "== $races racing pairs of rewrites onto one hard-linked OUT"
+mixed=0
+declare -A statuses=()
+for ((i = 0; i < races; i++)); do
+  rm -f race.deu race2.deu
+  cp small.ref race.deu && ln race.deu race2.deu
+  "$cli" rewrite mid1.deu race.deu 2>race1.err & p1=$!
+  "$cli" rewrite mid2.deu race2.deu 2>race2.err & p2=$!
+  wait $p1; s1=$?
+  wait $p2; s2=$?
+  statuses["$s1/$s2"]=$(( ${statuses["$s1/$s2"]:-0} + 1 ))
+  if ! cmp -s race.deu mid1.ref && ! cmp -s race.deu mid2.ref; then
+    mixed=$((mixed + 1))
+    echo "  run $i: MIXED ($(cat race1.err race2.err | tr '\n' ' '))"
+  fi
+done
+printf '  statuses (first/second): '
+for k in "${!statuses[@]}"; do printf '%s x%d  ' "$k" "${statuses[$k]}"; done
+echo
+echo "  mixed files: $mixed of $races"
+cd / && rm -rf "$dir"

@@ -1,6 +1,7 @@
 #include "apperror.h"
 #include "catalogueexport.h"
 #include "cataloguewriter.h"
+#include "codepage.h"
 #include "itemlist.h"
 
 #include <QBuffer>
@@ -133,6 +134,32 @@ private Q_SLOTS:
             QCOMPARE(CatalogueExport::readJson(json, back), QString());
             QCOMPARE(catalogueBytes(back), catalogueBytes(items));
         }
+    }
+
+    void valuesLargerThanTheBuffers() {
+        // Over three megabytes: many slices of escaping and several buffers' worth, with quotes,
+        // control characters and letters of the code page at every place.
+        QRandomGenerator rng(77);
+        QByteArray value;
+        for (int i = 0; i < 3'300'000; ++i)
+            value.append(rng.bounded(50) == 0 ? "\"\x01\xe1\\"[rng.bounded(4)]
+                                              : char('a' + i % 26));
+        const ItemList items = makeItems({{"NAZEV=big", "POPIS=" + value}, {"TYP=" + value}});
+
+        ItemList back;
+        QCOMPARE(CatalogueExport::readJson(written(CatalogueExport::writeJson, items), back),
+                 QString());
+        QVERIFY(catalogueBytes(back) == catalogueBytes(items));
+
+        QByteArray cell = CodePage::toUnicode(value).toUtf8();
+        cell.replace("\"", "\"\"");
+        const QByteArray csv = written(CatalogueExport::writeCsv, items);
+        const QByteArray expected =
+            "TYP,NAZEV,POPIS,URL,URLIP,URLINET,OBLAST,TIMESTAMP,ICON,KONTAKT,PRIVATNI,IDPOLOZKY\r\n"
+            ",big,\"" +
+            cell + "\"" + QByteArray(9, ',') + "\r\n\"" + cell + "\"" + QByteArray(11, ',') +
+            "\r\n";
+        QVERIFY(csv == expected);
     }
 
     void readJsonNamesItemsByNazev() {

@@ -1,6 +1,8 @@
 #include "apperror.h"
 #include "catalogueformat.h"
 #include "cataloguereader.h"
+#include "failingdevice.h"
+#include "filebytes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -10,37 +12,6 @@
 #include <sys/stat.h>
 
 using Lines = QList<QByteArray>;
-
-// A device that hands out its data and then fails, as a disk read error would.
-class FailingReadDevice : public QIODevice {
-public:
-    FailingReadDevice(QByteArray data, qint64 failAfter)
-        : m_data(std::move(data))
-        , m_failAfter(failAfter) {
-        open(QIODevice::ReadOnly);
-    }
-
-protected:
-    qint64 readData(char *dst, qint64 max) override {
-        const qint64 left = std::min<qint64>(m_failAfter, m_data.size()) - m_pos;
-        if (left <= 0) {
-            if (m_pos >= m_data.size())
-                return 0;
-            errno = EIO;
-            return -1;
-        }
-        const qint64 n = std::min(max, left);
-        std::memcpy(dst, m_data.constData() + m_pos, size_t(n));
-        m_pos += n;
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_data;
-    qint64 m_failAfter;
-    qint64 m_pos = 0;
-};
 
 class TestReader : public QObject {
     Q_OBJECT
@@ -103,6 +74,23 @@ private Q_SLOTS:
         QTest::newRow("continuation over several lines, a lone backslash adds nothing")
             << QByteArray("NAZEV: n\nPOPIS: a\\\n\\\nb\\\r\nc\r\n")
             << Lines{"n | NAZEV=n ; POPIS=abc"} << Lines{};
+        QTest::newRow("lone backslash onto an empty line, the two end the block")
+            << QByteArray("TYP: x\n\\\n\nNAZEV: b\n") << Lines{"[UNNAMED] | TYP=x", "b | NAZEV=b"}
+            << Lines{"PARSER: Line 3: Blok nema NAZEV"};
+        QTest::newRow("lone backslash in the middle of a block adds nothing")
+            << QByteArray("NAZEV: a\n\\\r\nTYP: x\n\nNAZEV: b\n")
+            << Lines{"a | NAZEV=a ; TYP=x", "b | NAZEV=b"} << Lines{};
+        QTest::newRow("lone backslashes first in the file")
+            << QByteArray("\\\n\\\r\nNAZEV: a\n") << Lines{"a | NAZEV=a"} << Lines{};
+        QTest::newRow("lone backslash before a line without colon")
+            << QByteArray("NAZEV: a\n\nNAZEV: b\n\\\ngarbage\nNAZEV: c\n") << Lines{"a | NAZEV=a"}
+            << Lines{"PARSER: Line 5: No \":\", \"garbage\" found..."};
+        QTest::newRow("lone backslash at the end of the file")
+            << QByteArray("TYP: x\n\\") << Lines{"[UNNAMED] | TYP=x"}
+            << Lines{"PARSER: Line 3: Blok nema NAZEV"};
+        QTest::newRow("lone backslash and line end at the end of the file")
+            << QByteArray("TYP: x\n\\\r\n") << Lines{"[UNNAMED] | TYP=x"}
+            << Lines{"PARSER: Line 3: Blok nema NAZEV"};
         QTest::newRow("continuation joins before trimming")
             << QByteArray("NAZEV: n\nPOPIS: a \\\n b \n") << Lines{"n | NAZEV=n ; POPIS=a  b"}
             << Lines{};
@@ -266,9 +254,7 @@ private Q_SLOTS:
         QCOMPARE(
             ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero"))));
-        QFile plain(dir.filePath(QStringLiteral("plain.txt")));
-        QVERIFY(plain.open(QIODevice::WriteOnly));
-        plain.close();
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("plain.txt")), {}));
 
         ItemList list;
         MessageLog log;
@@ -287,11 +273,8 @@ private Q_SLOTS:
             QSKIP("root reads every file");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("locked.txt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("NAZEV: a\n");
-        file.close();
-        QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+        QVERIFY(writeFile(path, "NAZEV: a\n"));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         ItemList list;
         MessageLog log;
         try {
@@ -307,7 +290,8 @@ private Q_SLOTS:
         QByteArray input;
         for (int i = 0; i < 5000; ++i)
             input += "NAZEV: item" + QByteArray::number(i) + "\r\nTYP: x\r\n\r\n";
-        FailingReadDevice device(input, input.size() / 2);
+        FailingDevice device(input, input.size() / 2);
+        QVERIFY(device.open(QIODevice::ReadOnly));
         ItemList list;
         MessageLog log;
         try {
@@ -325,10 +309,7 @@ private Q_SLOTS:
     void readsFromPath() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("c.deu"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("NAZEV: a\r\nTYP: x\r\n\r\n");
-        file.close();
+        QVERIFY(writeFile(path, "NAZEV: a\r\nTYP: x\r\n\r\n"));
         ItemList list;
         MessageLog log;
         ReadCatalogue(path, list, log);
@@ -372,12 +353,8 @@ private Q_SLOTS:
     void readsFiftyMegabyteLine() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("long.txt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
         const QByteArray value(50 * 1000 * 1000, 'x');
-        file.write("NAZEV: long\nPOPIS: ");
-        file.write(value);
-        file.close();
+        QVERIFY(writeFile(path, "NAZEV: long\nPOPIS: " + value));
         ItemList list;
         MessageLog log;
         ReadCatalogue(path, list, log);

@@ -1,4 +1,5 @@
 #include "editingworkflow.h"
+#include "filebytes.h"
 #include "gridrows.h"
 #include "problemsmodel.h"
 #include "scriptedprompter.h"
@@ -173,10 +174,7 @@ private Q_SLOTS:
     void readerMessagesOfALoadWithoutItems() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("bad.deu"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("no colon here\n");
-        file.close();
+        QVERIFY(writeFile(path, "no colon here\n"));
         Session s;
         s.load(kProblems);
         s.load(path);
@@ -189,13 +187,12 @@ private Q_SLOTS:
     void largeCatalogueIsCheckedBetweenEvents() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("large.deu"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
         const int items = 30000;
+        QByteArray bytes;
         for (int i = 0; i < items; ++i)
-            file.write("TYP: Web\nNAZEV: Item " + QByteArray::number(i) +
-                       "\nIDPOLOZKY: " + QByteArray::number(i % (items - 1)) + "\n\n");
-        file.close();
+            bytes += "TYP: Web\nNAZEV: Item " + QByteArray::number(i) +
+                     "\nIDPOLOZKY: " + QByteArray::number(i % (items - 1)) + "\n\n";
+        QVERIFY(writeFile(path, bytes));
         Session s;
         s.load(path);
         QVERIFY(s.problems.isChecking());

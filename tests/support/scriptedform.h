@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clock.h"
+#include "fixedclock.h"
 #include "scriptedprompter.h"
 #include "unit1.h"
 
@@ -8,12 +8,6 @@
 #include <QStringList>
 
 #include <memory>
-
-// A clock that always says 2005-01-01 12:00 local time.
-class FixedClock : public Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2005, 1, 1), QTime(12, 0)); }
-};
 
 // The real main window with its questions and file choices answered by a script, its errors
 // collected instead of shown in a box, and the test language file unless another is given. Not

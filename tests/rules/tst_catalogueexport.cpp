@@ -2,6 +2,7 @@
 #include "catalogueexport.h"
 #include "cataloguewriter.h"
 #include "codepage.h"
+#include "failingdevice.h"
 #include "itemlist.h"
 
 #include <QBuffer>
@@ -44,16 +45,6 @@ QByteArray catalogueBytes(const ItemList &items) {
     WriteCatalogue(buffer, items);
     return buffer.data();
 }
-
-// A device that takes nothing, as a full disk or a closed pipe.
-class RefusingDevice : public QIODevice {
-public:
-    RefusingDevice() { open(QIODevice::WriteOnly); }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64) override { return -1; }
-};
 
 } // namespace
 
@@ -200,7 +191,10 @@ private Q_SLOTS:
     }
 
     void failedWriteThrows() {
-        RefusingDevice device;
+        // A device that takes nothing, as a full disk.
+        FailingDevice device;
+        device.setWriteLimit(0);
+        QVERIFY(device.open(QIODevice::WriteOnly));
         QVERIFY_THROWS_EXCEPTION(AppError, CatalogueExport::writeCsv(device, fixture()));
         QVERIFY_THROWS_EXCEPTION(AppError, CatalogueExport::writeJson(device, fixture()));
     }

@@ -1,5 +1,6 @@
 #include "apperror.h"
 #include "bufferedoutput.h"
+#include "filebytes.h"
 
 #include <QIODevice>
 #include <QTemporaryFile>
@@ -48,11 +49,6 @@ private:
     int m_errorNumber;
     bool m_shortWrite;
 };
-
-QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 } // namespace
 

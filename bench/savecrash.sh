@@ -16,7 +16,9 @@
 #  4. RACES (default 40) pairs of rewrites started together onto one hard-linked OUT: OUT must end
 #     as one of the two whole outputs.
 # Catalogues are made with bench's gencatalogue in $VANDREL_BENCH_DIR (else /var/tmp); ITEMS sets
-# the big one's items (default 150000, about 100 MB with icons).
+# the big one's items (default 150000, about 195 MB with icons); the shrinking shape rewrites it
+# with half as many. PARTS (default "kill disk stream race") and SHAPES ("grows shrinks") pick
+# what runs.
 set -uo pipefail
 
 build=${1:-build/default}
@@ -25,6 +27,9 @@ gen=$(realpath "$build/bench/gencatalogue")
 runs=${RUNS:-10}
 races=${RACES:-40}
 items=${ITEMS:-150000}
+shapes=${SHAPES:-grows shrinks}
+parts=" ${PARTS:-kill disk stream race} "
+has() { [[ $parts == *" $1 "* ]]; }
 dir=${VANDREL_BENCH_DIR:-/var/tmp}/vandrel-savecrash
 rm -rf "$dir"
 mkdir -p "$dir"
@@ -32,13 +37,15 @@ cd "$dir" || exit 2
 
 "$gen" big.deu "$items" || exit 2
 "$gen" small.deu 2000 || exit 2
+"$gen" half.deu $((items / 2)) || exit 2
 "$gen" mid1.deu 20000 --no-icons || exit 2
 "$gen" mid2.deu 30000 --small || exit 2
 # What rewrite makes of each: the bytes a complete save leaves.
-for c in big small mid1 mid2; do
+for c in big small half mid1 mid2; do
   "$cli" rewrite $c.deu $c.ref || exit 2
 done
-printf 'big: %s bytes, small: %s bytes\n' "$(stat -c %s big.ref)" "$(stat -c %s small.ref)"
+printf 'big: %s bytes, half: %s bytes, small: %s bytes\n' "$(stat -c %s big.ref)" \
+  "$(stat -c %s half.ref)" "$(stat -c %s small.ref)"
 
 # Class of OUT after a killed run: old, new, backup or DAMAGED.
 classify() { # OUT OLD NEW
@@ -75,9 +82,13 @@ stage() { # OUT
 }
 
 echo
-echo "== kill -9 during an in-place rewrite ($runs runs each)"
-for shape in grows shrinks; do
-  if [[ $shape == grows ]]; then old=small.ref new=big.ref in=big.deu; else old=big.ref new=small.ref in=small.deu; fi
+has kill && echo "== kill -9 during an in-place rewrite ($runs runs each)"
+has kill || shapes=""
+for shape in $shapes; do
+  case $shape in
+  grows) old=small.ref new=big.ref in=big.deu ;;
+  shrinks) old=big.ref new=half.ref in=half.deu ;;
+  esac
   for from in backup write; do
     # The stage begins when the backup's part appears (from=backup) or when the backup is named
     # and the file's first byte is about to change (from=write); how long it lasts from there in
@@ -113,9 +124,10 @@ for shape in grows shrinks; do
   done
 done
 
-echo
-echo "== full disk without fallocate (ext2)"
-if [[ $(id -u) -eq 0 ]] && command -v mkfs.ext2 >/dev/null && mkdir -p mnt &&
+has disk && echo && echo "== full disk without fallocate (ext2)"
+if ! has disk; then
+  :
+elif [[ $(id -u) -eq 0 ]] && command -v mkfs.ext2 >/dev/null && mkdir -p mnt &&
   truncate -s 24M ext2.img && mkfs.ext2 -q -F ext2.img && mount -o loop ext2.img mnt 2>/dev/null; then
   cp mid1.ref mnt/linked.deu && ln mnt/linked.deu mnt/linked2.deu
   cp mid1.ref mnt/plain.deu
@@ -137,6 +149,7 @@ else
   echo "  skipped: cannot make and mount an ext2 image here (needs root and a loop device)"
 fi
 
+if has stream; then
 echo
 echo "== stream targets"
 "$cli" rewrite small.deu small.out >/dev/null
@@ -154,6 +167,9 @@ for name in /dev/stdout /dev/fd/1 /proc/self/fd/1; do
   echo "  stdout closed, rewrite IN $name: status $? ($(cat err.txt))"
 done
 
+fi
+
+if has race; then
 echo
 echo "== $races racing pairs of rewrites onto one hard-linked OUT"
 mixed=0
@@ -175,4 +191,5 @@ printf '  statuses (first/second): '
 for k in "${!statuses[@]}"; do printf '%s x%d  ' "$k" "${statuses[$k]}"; done
 echo
 echo "  mixed files: $mixed of $races"
+fi
 cd / && rm -rf "$dir"

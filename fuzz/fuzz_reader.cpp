@@ -1,19 +1,55 @@
-// libFuzzer target: the reader never crashes, and what it reads comes back the same after the
-// writer wrote it and the reader read that again.
+// libFuzzer target: the reader never crashes; what it reads comes back the same after the writer
+// wrote it and the reader read that again; and the input handed out a few bytes at a time by a
+// sequential device, as a pipe would, reads exactly as the whole buffer does (the refill path).
 
 #include "catalogueformat.h"
+#include "chunkeddevice.h"
+
+#include <QHashFunctions>
 
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+struct Read {
+    ItemList items;
+    QList<QByteArray> log;
+    ReadOutcome outcome;
+};
+
+Read readFrom(QIODevice &device) {
+    Read read;
+    MessageLog log;
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    read.outcome = ReadCatalogue(device, read.items, log);
+    read.log = log.lines();
+    return read;
+}
+
+void fail(const char *what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
-    const ItemList first = readItems(input);
-    const ItemList second = readItems(writtenBytes(first));
+    QBuffer buffer;
+    buffer.setData(input);
+    const Read whole = readFrom(buffer);
 
-    if (describe(second) != describe(canonicalItems(first))) {
-        std::fprintf(stderr, "round trip changed the items\n");
-        std::abort();
-    }
+    const ItemList second = readItems(writtenBytes(whole.items));
+    if (describe(second) != describe(canonicalItems(whole.items)))
+        fail("round trip changed the items");
+
+    ChunkedDevice pipe(input, quint64(qHashBits(data, size, 0x5eed)));
+    const Read chunked = readFrom(pipe);
+    if (describe(chunked.items) != describe(whole.items) || chunked.log != whole.log)
+        fail("reading in chunks gave other items or messages");
+    if (chunked.outcome.stopLine != whole.outcome.stopLine ||
+        chunked.outcome.stopOffset != whole.outcome.stopOffset)
+        fail("reading in chunks stopped elsewhere");
     return 0;
 }

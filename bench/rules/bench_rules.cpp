@@ -2,15 +2,21 @@
 // and as the grid's list of lines, with one reused log as "Valitate all" and "vandrel-cli check"
 // use it. The counter "rows" is rows per second.
 //
+// The exports as CSV and JSON of the same catalogue to a device that takes every byte; the counter
+// "bytes" is bytes written per second.
+//
 // The language file with many sections (goal: 100,000 sections, about 1.5 MB, under 0.2 s), each
 // name once and each repeated in another case, which the later one then replaces.
 
 #include "benchcatalogue.h"
+#include "catalogueexport.h"
 #include "itemlist.h"
 #include "languagefile.h"
 #include "messagelog.h"
 #include "validation.h"
 #include "valuesources.h"
+
+#include <QIODevice>
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +73,35 @@ void BM_ValidateGridRows(benchmark::State &state) {
     setRows(state, rowCount(items));
 }
 
+// Takes every byte and keeps none, so that the export alone is measured.
+class NullDevice : public QIODevice {
+public:
+    NullDevice() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    qint64 bytes = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 len) override {
+        bytes += len;
+        return len;
+    }
+};
+
+void BM_Export(benchmark::State &state) {
+    const ItemList &items = catalogue();
+    const bool csv = state.range(0) != 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        NullDevice device;
+        if (csv)
+            CatalogueExport::writeCsv(device, items);
+        else
+            CatalogueExport::writeJson(device, items);
+        bytes = device.bytes;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+}
+
 // sections sections "[Section n]" with two entries each; with repeats, every second section
 // header names an earlier one in upper case.
 QByteArray languageText(qsizetype sections, bool repeats) {
@@ -92,6 +127,7 @@ void BM_LanguageFileSections(benchmark::State &state) {
 
 BENCHMARK(BM_ValidateGridRecord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidateGridRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export)->ArgName("csv")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LanguageFileSections)
     ->ArgNames({"sections", "repeats"})
     ->Args({10000, 0})

@@ -1,6 +1,8 @@
 #include "commands.h"
 
+#include "bufferedoutput.h"
 #include "cataloguereader.h"
+#include "clifailure.h"
 #include "codepage.h"
 #include "itemlist.h"
 #include "languagefile.h"
@@ -13,6 +15,7 @@
 
 #include <array>
 #include <optional>
+#include <unistd.h>
 
 namespace Cli {
 
@@ -43,17 +46,17 @@ public:
         }
     }
 
-    void append(QByteArray &out, QByteArrayView text) const {
+    void append(BufferedOutput &out, QByteArrayView text) const {
         const char *p = text.data();
         const char *end = p + text.size();
         while (p < end) {
             const char *run = p;
             while (p < end && static_cast<unsigned char>(*p) - 0x20u < 0x5fu)
                 ++p;
-            out.append(run, p - run);
+            out.append(QByteArrayView(run, p - run));
             if (p < end) {
                 const Form &form = m_forms[static_cast<unsigned char>(*p++)];
-                out.append(form.bytes, form.size);
+                out.append(QByteArrayView(form.bytes, form.size));
             }
         }
     }
@@ -71,53 +74,37 @@ const TerminalText &terminalText() {
     return table;
 }
 
-// Output gathered in one buffer and written in large pieces.
+// Lines for a terminal on stdout, gathered and written in large pieces. A write that the system
+// refuses throws AppError.
 class Output {
 public:
-    Output() { m_buffer.reserve(kFlushAt + 4096); }
+    Output()
+        : m_out(STDOUT_FILENO) {}
 
     // text (code page bytes) as one line.
     void line(QByteArrayView prefix, QByteArrayView text) {
-        m_buffer.append(prefix);
-        while (text.size() > kSlice) {
-            terminalText().append(m_buffer, text.first(kSlice));
-            text = text.sliced(kSlice);
-            flushIfFull();
-        }
-        terminalText().append(m_buffer, text);
-        m_buffer.append('\n');
-        flushIfFull();
+        m_out.append(prefix);
+        terminalText().append(m_out, text);
+        m_out.append('\n');
     }
     void line(QByteArrayView text) { line({}, text); }
     // bytes as given (a file name), only the control characters escaped.
     void rawLine(QByteArrayView prefix, QByteArrayView bytes) {
-        m_buffer.append(prefix);
+        m_out.append(prefix);
         for (const char c : bytes) {
             const auto b = static_cast<unsigned char>(c);
             if (b < 0x20 || b == 0x7f)
-                terminalText().append(m_buffer, QByteArrayView(&c, 1));
+                terminalText().append(m_out, QByteArrayView(&c, 1));
             else
-                m_buffer.append(c);
+                m_out.append(c);
         }
-        m_buffer.append('\n');
-        flushIfFull();
+        m_out.append('\n');
     }
 
-    void flush() {
-        writeOut(m_buffer);
-        m_buffer.resize(0);
-    }
+    void flush() { m_out.flush(); }
 
 private:
-    static constexpr qsizetype kFlushAt = 1 << 20;
-    static constexpr qsizetype kSlice = 1 << 16;
-
-    void flushIfFull() {
-        if (m_buffer.size() >= kFlushAt)
-            flush();
-    }
-
-    QByteArray m_buffer;
+    BufferedOutput m_out;
 };
 
 // Prints the reader's messages, then each item's headline and validation lines (with
@@ -166,16 +153,23 @@ int check(const Arguments &args) {
     }
     // A file that cannot be read ends the command, as it ends a Load in the editor; what was
     // printed for the files before it stays.
-    Output out;
     int status = ExitOk;
-    for (const QByteArray &arg : args.files) {
-        if (args.files.size() > 1 && !args.json) {
-            out.rawLine("## ", inputName(arg));
-            out.flush();
+    writingOut([&] {
+        Output out;
+        for (const QByteArray &arg : args.files) {
+            if (args.files.size() > 1 && !args.json) {
+                out.rawLine("## ", inputName(arg));
+                out.flush();
+            }
+            try {
+                status = std::max(status, checkFile(arg, args, out));
+            } catch (const CliFailure &) {
+                out.flush();
+                throw;
+            }
         }
-        status = std::max(status, checkFile(arg, args, out));
-    }
-    out.flush();
+        out.flush();
+    });
     return status;
 }
 
@@ -184,10 +178,13 @@ int types(const Arguments &args) {
         printError("usage: vandrel-cli types");
         return ExitFailure;
     }
-    Output out;
-    for (const QByteArray &type : TypePickList(OpenLanguageFile()))
-        out.line(type);
-    out.flush();
+    const QList<QByteArray> types = TypePickList(OpenLanguageFile());
+    writingOut([&] {
+        Output out;
+        for (const QByteArray &type : types)
+            out.line(type);
+        out.flush();
+    });
     return ExitOk;
 }
 

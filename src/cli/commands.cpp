@@ -1,6 +1,8 @@
 #include "commands.h"
 
 #include "apperror.h"
+#include "backupcommand.h"
+#include "bufferedoutput.h"
 #include "cataloguereader.h"
 #include "cataloguesaver.h"
 #include "cataloguewriter.h"
@@ -13,9 +15,11 @@
 #include "inputfile.h"
 #include "itemlist.h"
 #include "messagelog.h"
+#include "standarddescriptors.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -28,24 +32,6 @@ namespace {
 
 const QByteArray kStandardOutput = QByteArrayLiteral("standard output");
 
-void writeAll(int fd, QByteArrayView bytes, bool throwOnError) {
-    const char *p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (!throwOnError)
-                return;
-            const int error = n < 0 ? errno : ENOSPC;
-            throw CliFailure{kStandardOutput, FileError::text(error), error};
-        }
-        p += n;
-        left -= n;
-    }
-}
-
 bool wrongArguments(const Arguments &args, qsizetype wanted, const char *usage) {
     if (args.files.size() == wanted)
         return false;
@@ -53,48 +39,29 @@ bool wrongArguments(const Arguments &args, qsizetype wanted, const char *usage) 
     return true;
 }
 
-// Output gathered in one buffer and written in large pieces; JSON strings of any length are
-// escaped a slice at a time, so that a line of hundreds of MB never needs a second copy of itself.
-class JsonOutput {
-public:
-    JsonOutput()
-        : m_buffer(new char[size_t(kCapacity)]) {}
+// text as a JSON string in UTF-8, a slice at a time, so that a line of hundreds of MB never needs
+// a second copy of itself.
+void appendJsonString(BufferedOutput &out, QByteArrayView text) {
+    constexpr qsizetype kSlice = 1 << 16;
+    out.append('"');
+    do {
+        const QByteArrayView slice = text.first(std::min(text.size(), kSlice));
+        text = text.sliced(slice.size());
+        out.commit(
+            CodePage::writeJsonString(out.reserve(CodePage::kJsonGrowth * slice.size()), slice));
+    } while (!text.isEmpty());
+    out.append('"');
+}
 
-    void raw(QByteArrayView bytes) {
-        if (m_used + bytes.size() > kCapacity) {
-            finish();
-            if (bytes.size() > kCapacity) {
-                writeOut(bytes);
-                return;
-            }
-        }
-        std::memcpy(m_buffer.get() + m_used, bytes.data(), size_t(bytes.size()));
-        m_used += bytes.size();
+// Writes bytes to stderr as they are; a failure there has nowhere to be reported.
+void writeError(QByteArrayView bytes) {
+    try {
+        BufferedOutput err(STDERR_FILENO);
+        err.append(bytes);
+        err.flush();
+    } catch (const AppError &) {
     }
-    void string(QByteArrayView text) {
-        raw("\"");
-        do {
-            const QByteArrayView slice = text.first(std::min(text.size(), kSlice));
-            text = text.sliced(slice.size());
-            if (m_used + CodePage::kJsonGrowth * slice.size() > kCapacity)
-                finish();
-            char *const begin = m_buffer.get();
-            m_used = CodePage::writeJsonString(begin + m_used, slice) - begin;
-        } while (!text.isEmpty());
-        raw("\"");
-    }
-    void finish() {
-        writeOut(QByteArrayView(m_buffer.get(), m_used));
-        m_used = 0;
-    }
-
-private:
-    static constexpr qsizetype kSlice = 1 << 16;
-    static constexpr qsizetype kCapacity = (1 << 20) + CodePage::kJsonGrowth * kSlice;
-
-    std::unique_ptr<char[]> m_buffer;
-    qsizetype m_used = 0;
-};
+}
 
 QByteArray systemReason(int error) {
     return QByteArray(std::strerror(error));
@@ -130,7 +97,12 @@ void forFile(QByteArrayView path, const std::function<void()> &work) {
 }
 
 void printFailure(const CliFailure &failure) {
-    QByteArray text = failure.path + ": " + failure.text.toUtf8();
+    // A text that already starts with the file's name (the saver's often do) is not named twice.
+    const QByteArray reason = failure.text.toUtf8();
+    const qsizetype n = failure.path.size();
+    const bool named = reason.startsWith(failure.path) && reason.size() > n &&
+                       (reason[n] == ':' || reason[n] == ' ');
+    QByteArray text = named ? reason : failure.path + ": " + reason;
     if (failure.systemError > 0 && failure.text.startsWith(u"I/O error"))
         text += " (" + systemReason(failure.systemError) + ')';
     printError(text);
@@ -140,11 +112,23 @@ void printError(QByteArrayView text) {
     QByteArray line;
     line.reserve(text.size() + 16);
     line.append("vandrel-cli: ").append(text).append('\n');
-    writeAll(STDERR_FILENO, line, false);
+    writeError(line);
+}
+
+void writingOut(const std::function<void()> &work) {
+    try {
+        work();
+    } catch (const AppError &error) {
+        throw CliFailure{kStandardOutput, error.text(), error.systemError()};
+    }
 }
 
 void writeOut(QByteArrayView bytes) {
-    writeAll(STDOUT_FILENO, bytes, true);
+    writingOut([&] {
+        BufferedOutput out(STDOUT_FILENO);
+        out.append(bytes);
+        out.flush();
+    });
 }
 
 int dump(const Arguments &args) {
@@ -155,28 +139,30 @@ int dump(const Arguments &args) {
     const ReadOutcome outcome = readInput(args.files.first(), items, log);
 
     // Streamed by hand: a catalogue of 100 MB would take many times that as a QJsonDocument.
-    JsonOutput out;
-    out.raw("{\"items\":[");
-    for (qsizetype i = 0; i < items.count(); ++i) {
-        out.raw(i == 0 ? "{\"name\":" : ",{\"name\":");
-        out.string(items.name(i));
-        out.raw(",\"lines\":[");
-        const ItemRecord &record = items.record(i);
-        for (qsizetype l = 0; l < record.count(); ++l) {
-            if (l > 0)
-                out.raw(",");
-            out.string(record.lineView(l));
+    writingOut([&] {
+        BufferedOutput out(STDOUT_FILENO);
+        out.append("{\"items\":[");
+        for (qsizetype i = 0; i < items.count(); ++i) {
+            out.append(i == 0 ? "{\"name\":" : ",{\"name\":");
+            appendJsonString(out, items.name(i));
+            out.append(",\"lines\":[");
+            const ItemRecord &record = items.record(i);
+            for (qsizetype l = 0; l < record.count(); ++l) {
+                if (l > 0)
+                    out.append(',');
+                appendJsonString(out, record.lineView(l));
+            }
+            out.append("]}");
         }
-        out.raw("]}");
-    }
-    out.raw("],\"messages\":[");
-    for (qsizetype m = 0; m < log.count(); ++m) {
-        if (m > 0)
-            out.raw(",");
-        out.string(log.line(m));
-    }
-    out.raw("]}\n");
-    out.finish();
+        out.append("],\"messages\":[");
+        for (qsizetype m = 0; m < log.count(); ++m) {
+            if (m > 0)
+                out.append(',');
+            appendJsonString(out, log.line(m));
+        }
+        out.append("]}\n");
+        out.flush();
+    });
     return statusOf(outcome, log);
 }
 
@@ -189,7 +175,7 @@ int rewrite(const Arguments &args) {
     MessageLog log;
     const ReadOutcome outcome = readInput(in, items, log);
     for (const QByteArray &line : log.lines())
-        writeAll(STDERR_FILENO, CodePage::toUnicode(line).toUtf8() + '\n', false);
+        writeError(CodePage::toUnicode(line).toUtf8() + '\n');
     if (outcome.stoppedEarly() && !args.partial) {
         QByteArray text =
             inputName(in) + ": read only up to line " + QByteArray::number(outcome.stopLine);
@@ -222,8 +208,8 @@ int rewrite(const Arguments &args) {
             saved = CatalogueSaver(name).save(items, args.inPlace) == CatalogueSaver::Result::Saved;
         });
         if (!saved) {
-            printError(out + ": the folder does not allow a safe save; --in-place overwrites the "
-                             "file in place");
+            printError(CatalogueSaver::noBackupText(name).toUtf8() + "; " + out +
+                       " was not written (--in-place overwrites it in place without a backup)");
             return ExitFailure;
         }
     }
@@ -246,8 +232,39 @@ QStringList textNames(const Arguments &args) {
     return names;
 }
 
+// The catalogue files that command reads or writes, for the check for an interrupted save.
+QList<QByteArray> catalogueFiles(QByteArrayView command, const Arguments &args) {
+    if (command == "dump" || command == "rewrite" || command == "check" || command == "diff" ||
+        command == "export")
+        return args.files;
+    if (command == "import-json" && args.files.size() == 2)
+        return {args.files.at(1)};
+    return {};
+}
+
+// A target that names a standard descriptor the caller closed would reach the /dev/null put in
+// its place and swallow the catalogue: refused before anything is read or written.
+void refuseClosedStandardTarget(const QByteArray &out) {
+    static const char *const names[] = {"standard input", "standard output", "standard error"};
+    const std::optional<int> fd = StandardDescriptors::named(out);
+    if (fd && StandardDescriptors::wasClosed(*fd))
+        throw CliFailure{out,
+                         QStringLiteral("%1 is closed (I/O error %2); nothing was written")
+                             .arg(QLatin1StringView(names[*fd]))
+                             .arg(EBADF),
+                         EBADF};
+}
+
 int run(QByteArrayView command, const Arguments &args) {
     try {
+        if ((command == "rewrite" || command == "import-json") && args.files.size() == 2)
+            refuseClosedStandardTarget(args.files.at(1));
+        if (!args.ignoreBackup) {
+            for (const QByteArray &file : catalogueFiles(command, args))
+                refuseInterruptedSave(file);
+        }
+        if (command == "restore")
+            return restore(args);
         if (command == "dump")
             return dump(args);
         if (command == "rewrite")

@@ -20,9 +20,10 @@ struct Arguments {
     QList<QByteArray> files;
     bool partial = false; // rewrite: write OUT although the read stopped early
     bool inPlace = false; // rewrite: overwrite OUT in place when its folder takes no temporary file
-    bool warnings = false; // check: the warnings too, after each item's messages
-    bool json = false;     // check: every problem as a JSON object a line instead
-    QByteArray format;     // export: csv or json
+    bool warnings = false;     // check: the warnings too, after each item's messages
+    bool json = false;         // check: every problem as a JSON object a line instead
+    QByteArray format;         // export: csv or json
+    bool ignoreBackup = false; // read or write a catalogue file although a save of it was cut short
 };
 
 // Runs one command of the companion; returns its exit status. Prints to stdout and stderr.
@@ -52,5 +53,8 @@ void printError(QByteArrayView text);
 // Writes bytes to stdout unchanged, all of them; throws CliFailure ("standard output") when the
 // system refuses (a full disk, a closed pipe).
 void writeOut(QByteArrayView bytes);
+// Runs work that writes to stdout; an AppError in it (a write the system refused) becomes a
+// CliFailure naming standard output.
+void writingOut(const std::function<void()> &work);
 
 } // namespace Cli

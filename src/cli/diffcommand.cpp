@@ -1,6 +1,7 @@
 #include "diffcommand.h"
 
 #include "apperror.h"
+#include "bufferedoutput.h"
 #include "cataloguecomparison.h"
 #include "cataloguereader.h"
 #include "codepage.h"
@@ -8,6 +9,7 @@
 #include "messagelog.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace Cli {
 
@@ -46,12 +48,15 @@ int diff(const QStringList &files) {
     }
 
     const CatalogueComparison comparison(older, newer);
-    QByteArray out;
-    for (const QByteArray &line : comparison.toText())
-        out += CodePage::toUnicode(line).toUtf8() + '\n';
-    if (std::fwrite(out.constData(), 1, size_t(out.size()), stdout) != size_t(out.size()) ||
-        std::fflush(stdout) != 0) {
-        printProblem(QStringLiteral("cannot write to standard output"));
+    try {
+        BufferedOutput out(STDOUT_FILENO);
+        for (const QByteArray &line : comparison.toText()) {
+            out.append(CodePage::toUnicode(line).toUtf8());
+            out.append('\n');
+        }
+        out.flush();
+    } catch (const AppError &error) {
+        printProblem(QStringLiteral("cannot write to standard output: ") + error.text());
         return DiffFileError;
     }
     if (stopped)

@@ -1,8 +1,8 @@
 #include "importjsoncommand.h"
 
 #include "apperror.h"
-#include "catalogueexport.h"
-#include "cataloguewriter.h"
+#include "catalogueimport.h"
+#include "cataloguesaver.h"
 #include "fileerror.h"
 #include "itemlist.h"
 #include "wholefile.h"
@@ -39,15 +39,18 @@ int importJson(const QStringList &args) {
     }
 
     ItemList items;
-    const QString wrong = CatalogueExport::readJson(json, items);
+    const QString wrong = CatalogueImport::readJson(json, items);
     if (!wrong.isEmpty())
         throw AppError((in == QLatin1String("-") ? QStringLiteral("standard input") : in) +
                        QStringLiteral(": ") + wrong);
+    bool saved = true;
     try {
-        WriteCatalogue(out, items);
+        saved = CatalogueSaver(out).save(items) == CatalogueSaver::Result::Saved;
     } catch (const AppError &error) {
         throw AppError(out + QStringLiteral(": ") + error.text());
     }
+    if (!saved)
+        throw AppError(CatalogueSaver::noBackupText(out) + QStringLiteral("; nothing was written"));
     return 0;
 }
 

@@ -2,12 +2,11 @@
 
 #include "clifailure.h"
 #include "commands.h"
+#include "standarddescriptors.h"
 
 #include <QCoreApplication>
 
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,40 +31,35 @@ const char kHelp[] =
     "  export --format=csv|json FILE\n"
     "                             Print FILE's items as CSV or JSON (UTF-8).\n"
     "  import-json IN OUT         Write the JSON of export (IN \"-\": standard input) to OUT as\n"
-    "                             a catalogue.\n"
+    "                             a catalogue. A line that would not read back as itself (a\n"
+    "                             line break or Ctrl-Z in it, \":\" or \"=\" in a key) is refused\n"
+    "                             and OUT left alone.\n"
+    "  restore FILE               Put back the content that an interrupted save of FILE kept in\n"
+    "                             its backup beside FILE, and remove the backup.\n"
     "A FILE or IN of \"-\" reads standard input. Only regular files are read.\n"
+    "A catalogue file with a backup beside it, left by an interrupted save, is neither read\n"
+    "nor written: the backup is named and the status is 2.\n"
     "\n"
     "Options:\n"
     "  -h, --help     Show this help.\n"
     "  -v, --version  Show the version.\n"
+    "  --ignore-backup\n"
+    "                 Read or write a catalogue file although an interrupted save left a\n"
+    "                 backup of it (the backup stays).\n"
     "\n"
     "Exit status:\n"
     "  0  all is well\n"
     "  1  the reader or the validation reported something (e.g. a block without NAZEV),\n"
     "     or diff found differences\n"
-    "  2  a file could not be read or written, output failed, or the command line is wrong\n"
+    "  2  a file could not be read or written, output failed, the command line is wrong,\n"
+    "     a catalogue file has a backup left by an interrupted save, or restore failed\n"
     "  3  the read stopped early at a line without \":\"; the rest of the file was not read\n"
     "     (rewrite then leaves OUT alone unless --partial is given)\n";
-
-// A standard descriptor that the caller closed is filled with /dev/null, so that no file this
-// program opens takes its number; standard output is opened read-only so that writing to it
-// still fails rather than vanishing.
-void guardStandardDescriptors() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) == -1) {
-            const int opened = ::open("/dev/null", fd == 2 ? O_WRONLY : O_RDONLY);
-            if (opened >= 0 && opened != fd) {
-                ::dup2(opened, fd);
-                ::close(opened);
-            }
-        }
-    }
-}
 
 } // namespace
 
 int main(int argc, char *argv[]) {
-    guardStandardDescriptors();
+    StandardDescriptors::guard();
     // A closed pipe on standard output is reported as an error, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -98,6 +92,8 @@ int main(int argc, char *argv[]) {
                 args.partial = true;
             } else if (!optionsEnd && arg == "--in-place") {
                 args.inPlace = true;
+            } else if (!optionsEnd && arg == "--ignore-backup") {
+                args.ignoreBackup = true;
             } else if (!optionsEnd && arg == "--warnings") {
                 args.warnings = true;
             } else if (!optionsEnd && arg == "--json") {
@@ -132,6 +128,11 @@ int main(int argc, char *argv[]) {
         }
         if ((expectFormat || !args.format.isNull()) && command != "export") {
             Cli::printError("--format is an option of export; see --help");
+            return Cli::ExitFailure;
+        }
+        if (args.ignoreBackup && (command == "types" || command == "restore")) {
+            Cli::printError("--ignore-backup is an option of the commands that read or write "
+                            "catalogue files; see --help");
             return Cli::ExitFailure;
         }
         return Cli::run(command, args);

@@ -1,8 +1,9 @@
 #include "catalogueexport.h"
 
 #include "apperror.h"
+#include "bufferedoutput.h"
+#include "catalogueterms.h"
 #include "codepage.h"
-#include "fileerror.h"
 #include "itemlist.h"
 
 #include <QIODevice>
@@ -12,48 +13,17 @@
 #include <QJsonParseError>
 #include <QSet>
 
-#include <cerrno>
+#include <algorithm>
 
 namespace CatalogueExport {
 
 namespace {
 
-constexpr qsizetype kFlushAt = 1 << 20;
+// JSON strings are escaped a slice at a time, so that a value of hundreds of MB never needs a
+// second copy of itself.
+constexpr qsizetype kJsonSlice = 1 << 16;
 
-const QList<QByteArray> &knownKeys() {
-    static const QList<QByteArray> keys = {"TYP",   "NAZEV",   "POPIS",    "URL",
-                                           "URLIP", "URLINET", "OBLAST",   "TIMESTAMP",
-                                           "ICON",  "KONTAKT", "PRIVATNI", "IDPOLOZKY"};
-    return keys;
-}
-
-// Output gathered in a buffer and written to the device in large pieces.
-class Output {
-public:
-    explicit Output(QIODevice &device)
-        : m_device(device) {
-        m_buffer.reserve(kFlushAt + 4096);
-    }
-    QByteArray &buffer() { return m_buffer; }
-    void flushIfFull() {
-        if (m_buffer.size() >= kFlushAt)
-            flush();
-    }
-    void flush() {
-        if (m_buffer.isEmpty())
-            return;
-        errno = 0;
-        if (m_device.write(m_buffer) != m_buffer.size())
-            FileError::raise(errno != 0 ? errno : EIO);
-        m_buffer.resize(0);
-    }
-
-private:
-    QIODevice &m_device;
-    QByteArray m_buffer;
-};
-
-void appendCsvCell(QByteArray &out, QByteArrayView text) {
+void appendCsvCell(BufferedOutput &out, QByteArrayView text) {
     const QByteArray utf8 = CodePage::toUnicode(text).toUtf8();
     const bool quoted =
         utf8.contains(',') || utf8.contains('"') || utf8.contains('\r') || utf8.contains('\n');
@@ -70,9 +40,14 @@ void appendCsvCell(QByteArray &out, QByteArrayView text) {
     out.append('"');
 }
 
-void appendJsonText(QByteArray &out, QByteArrayView text) {
+void appendJsonText(BufferedOutput &out, QByteArrayView text) {
     out.append('"');
-    CodePage::appendJsonString(out, text);
+    while (!text.isEmpty()) {
+        const QByteArrayView slice = text.first(std::min(text.size(), kJsonSlice));
+        text = text.sliced(slice.size());
+        char *const room = out.reserve(CodePage::kJsonGrowth * slice.size());
+        out.commit(CodePage::writeJsonString(room, slice));
+    }
     out.append('"');
 }
 
@@ -83,7 +58,7 @@ QString itemError(qsizetype item, const QString &what) {
 } // namespace
 
 QList<QByteArray> csvColumns(const ItemList &items) {
-    QList<QByteArray> columns = knownKeys();
+    QList<QByteArray> columns = CatalogueTerms::knownKeyList();
     QSet<QByteArray> seen(columns.cbegin(), columns.cend());
     for (qsizetype i = 0; i < items.count(); ++i) {
         const ItemRecord &record = items.record(i);
@@ -104,13 +79,13 @@ void writeCsv(QIODevice &device, const ItemList &items) {
     for (qsizetype c = 0; c < columns.size(); ++c)
         columnOf.insert(columns.at(c), c);
 
-    Output out(device);
+    BufferedOutput out(device);
     for (qsizetype c = 0; c < columns.size(); ++c) {
         if (c > 0)
-            out.buffer().append(',');
-        appendCsvCell(out.buffer(), columns.at(c));
+            out.append(',');
+        appendCsvCell(out, columns.at(c));
     }
-    out.buffer().append("\r\n");
+    out.append("\r\n");
 
     QList<QByteArray> cells(columns.size());
     QList<bool> filled(columns.size());
@@ -129,42 +104,39 @@ void writeCsv(QIODevice &device, const ItemList &items) {
         }
         for (qsizetype c = 0; c < columns.size(); ++c) {
             if (c > 0)
-                out.buffer().append(',');
+                out.append(',');
             if (filled[c])
-                appendCsvCell(out.buffer(), cells[c]);
+                appendCsvCell(out, cells[c]);
         }
-        out.buffer().append("\r\n");
-        out.flushIfFull();
+        out.append("\r\n");
     }
     out.flush();
 }
 
 void writeJson(QIODevice &device, const ItemList &items) {
-    Output out(device);
-    QByteArray &text = out.buffer();
-    text.append("{\"decoding\":\"");
-    text.append(Decoding);
-    text.append("\",\"items\":[");
+    BufferedOutput out(device);
+    out.append("{\"decoding\":\"");
+    out.append(Decoding);
+    out.append("\",\"items\":[");
     for (qsizetype i = 0; i < items.count(); ++i) {
-        text.append(i == 0 ? "\n[" : ",\n[");
+        out.append(i == 0 ? "\n[" : ",\n[");
         const ItemRecord &record = items.record(i);
         for (qsizetype l = 0; l < record.count(); ++l) {
             const QByteArrayView line = record.lineView(l);
-            text.append(l == 0 ? "[" : ",[");
+            out.append(l == 0 ? "[" : ",[");
             const qsizetype equals = line.indexOf('=');
             if (equals < 0) {
-                appendJsonText(text, line);
+                appendJsonText(out, line);
             } else {
-                appendJsonText(text, line.first(equals));
-                text.append(',');
-                appendJsonText(text, line.sliced(equals + 1));
+                appendJsonText(out, line.first(equals));
+                out.append(',');
+                appendJsonText(out, line.sliced(equals + 1));
             }
-            text.append(']');
-            out.flushIfFull();
+            out.append(']');
         }
-        text.append(']');
+        out.append(']');
     }
-    text.append("\n]}\n");
+    out.append("\n]}\n");
     out.flush();
 }
 
@@ -208,7 +180,7 @@ QString readJson(QByteArrayView json, ItemList &items) {
         }
         QByteArray name = QByteArrayLiteral("[UNNAMED]");
         for (qsizetype l = 0; l < record.count(); ++l) {
-            if (record.key(l) == QByteArrayView("NAZEV"))
+            if (record.key(l) == CatalogueTerms::NameKey)
                 name = record.value(l);
         }
         record.squeeze();

@@ -1,5 +1,6 @@
 #include "itemchecker.h"
 
+#include "catalogueterms.h"
 #include "itemlist.h"
 #include "itemrecord.h"
 #include "messagelog.h"
@@ -9,7 +10,6 @@
 #include <QHash>
 
 #include <array>
-#include <cstring>
 
 namespace {
 
@@ -42,24 +42,25 @@ enum class Key { Unknown, Other, Url, UrlIp, Area, Timestamp, Icon };
 
 // Compares a key with the known ones by length first: most keys differ from most in it.
 Key classify(QByteArrayView key) {
-    auto is = [key](const char *known) {
-        return std::memcmp(key.data(), known, size_t(key.size())) == 0;
-    };
+    using namespace CatalogueTerms;
+    auto is = [key](QByteArrayView known) { return key == known; };
     switch (key.size()) {
     case 3:
-        return is("TYP") ? Key::Other : is("URL") ? Key::Url : Key::Unknown;
+        return is(TypeKey) ? Key::Other : is(UrlKey) ? Key::Url : Key::Unknown;
     case 4:
-        return is("ICON") ? Key::Icon : Key::Unknown;
+        return is(IconKey) ? Key::Icon : Key::Unknown;
     case 5:
-        return is("NAZEV") || is("POPIS") ? Key::Other : is("URLIP") ? Key::UrlIp : Key::Unknown;
+        return is(NameKey) || is(DescriptionKey) ? Key::Other
+               : is(UrlIpKey)                    ? Key::UrlIp
+                                                 : Key::Unknown;
     case 6:
-        return is("OBLAST") ? Key::Area : Key::Unknown;
+        return is(AreaKey) ? Key::Area : Key::Unknown;
     case 7:
-        return is("URLINET") ? Key::Url : is("KONTAKT") ? Key::Other : Key::Unknown;
+        return is(UrlInetKey) ? Key::Url : is(ContactKey) ? Key::Other : Key::Unknown;
     case 8:
-        return is("PRIVATNI") ? Key::Other : Key::Unknown;
+        return is(PrivateKey) ? Key::Other : Key::Unknown;
     case 9:
-        return is("TIMESTAMP") ? Key::Timestamp : is("IDPOLOZKY") ? Key::Other : Key::Unknown;
+        return is(TimestampKey) ? Key::Timestamp : is(IdKey) ? Key::Other : Key::Unknown;
     default:
         return Key::Unknown;
     }
@@ -138,7 +139,7 @@ void ItemChecker::errors(const ItemRecord &record, QList<Problem> &out) const {
         } else if (text.startsWith(kArea)) {
             const QByteArrayView value = text.sliced(kArea.size());
             row = findRow(record, cursor, [value](QByteArrayView k, QByteArrayView v) {
-                return k == QByteArrayView("OBLAST") && v == value;
+                return k == CatalogueTerms::AreaKey && v == value;
             });
             if (row >= 0)
                 cursor = row + 1;
@@ -196,7 +197,7 @@ void ItemChecker::warnings(const ItemRecord &record, QList<Problem> &out) const 
 
 QByteArrayView ItemChecker::uniqueValue(const ItemRecord &record, UniqueKey key, int *row) {
     const qsizetype index =
-        record.indexOfKey(key == UniqueKey::Name ? QByteArrayView("NAZEV") : "IDPOLOZKY");
+        record.indexOfKey(key == UniqueKey::Name ? CatalogueTerms::NameKey : CatalogueTerms::IdKey);
     if (row)
         *row = int(index);
     return index < 0 ? QByteArrayView() : ItemRecord::valueOf(record.lineView(index));

@@ -1,5 +1,6 @@
 #include "validation.h"
 
+#include "catalogueterms.h"
 #include "codepage.h"
 #include "itemrecord.h"
 #include "messagelog.h"
@@ -74,7 +75,6 @@ Rows splitAll(const Lines &lines) {
 }
 
 bool validateRows(const Rows &rows, MessageLog &log) {
-    static constexpr QByteArrayView kRequiredKeys[] = {"NAZEV", "TYP"};
     static const Row kIcon = split("ICON=");
     static const Row kArea = split("OBLAST=");
 
@@ -83,7 +83,7 @@ bool validateRows(const Rows &rows, MessageLog &log) {
     if (n == 0) {
         log.append(QByteArrayLiteral("  Vybec nic tam neni..."));
     } else {
-        for (const QByteArrayView required : kRequiredKeys) {
+        for (const QByteArrayView required : CatalogueTerms::RequiredKeys) {
             bool found = false;
             for (const Row &row : rows) {
                 if (row.key.size() == required.size() &&

@@ -1,5 +1,7 @@
 #include "valuechecks.h"
 
+#include "pngvalue.h"
+
 #include <QByteArray>
 
 #include <arpa/inet.h>
@@ -122,21 +124,6 @@ bool isAuthority(QByteArrayView authority) {
     return true;
 }
 
-// The value of a standard Base64 digit, or -1.
-int base64Digit(char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (isDigit(c))
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
-
 } // namespace
 
 bool isWellFormedUrl(QByteArrayView value) {
@@ -212,28 +199,8 @@ bool isAreaInRange(QByteArrayView value) {
 }
 
 bool isPngBase64(QByteArrayView value) {
-    static constexpr QByteArrayView kPrefix = "BASE64=";
-    static constexpr QByteArrayView kSignature = "\x89PNG\r\n\x1a\n";
-    if (!value.startsWith(kPrefix))
-        return false;
-    const QByteArrayView text = value.sliced(kPrefix.size());
-    if (text.size() < 12 || text.size() % 4 != 0)
-        return false;
-    // 12 characters are 9 bytes, enough for the 8 of the signature.
-    quint8 head[9];
-    for (int group = 0; group < 3; ++group) {
-        quint32 bits = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int digit = base64Digit(text[group * 4 + i]);
-            if (digit < 0)
-                return false;
-            bits = bits << 6 | quint32(digit);
-        }
-        head[group * 3] = quint8(bits >> 16);
-        head[group * 3 + 1] = quint8(bits >> 8);
-        head[group * 3 + 2] = quint8(bits);
-    }
-    return std::memcmp(head, kSignature.data(), size_t(kSignature.size())) == 0;
+    // A length that Base64 with its padding can have, and the signature at its start.
+    return (value.size() - PngValue::Prefix.size()) % 4 == 0 && PngValue::startsWithPng(value);
 }
 
 bool looksLikeMojibake(QByteArrayView value) {

@@ -1,8 +1,10 @@
 #include "valuesources.h"
 
+#include "catalogueterms.h"
 #include "codepage.h"
 #include "fileerror.h"
 #include "languagefile.h"
+#include "pngvalue.h"
 #include "wholefile.h"
 
 #include <QFileInfo>
@@ -108,9 +110,9 @@ QList<QByteArray> TypePickList(const LanguageFile &file) {
 
 void PickListFor(QByteArrayView key, QList<QByteArray> &values, const LanguageFile &file,
                  const Clock &clock) {
-    if (key == QByteArrayView("TIMESTAMP"))
+    if (key == CatalogueTerms::TimestampKey)
         values.append(MakeTimestamp(clock));
-    else if (key == QByteArrayView("TYP"))
+    else if (key == CatalogueTerms::TypeKey)
         values = TypePickList(file);
 }
 
@@ -123,5 +125,5 @@ QByteArray ImportIcon(const QString &pngPath) {
     }
     if (error != 0)
         FileError::raise(error, pngPath);
-    return QByteArrayLiteral("BASE64=") + bytes.toBase64();
+    return PngValue::encode(bytes);
 }

@@ -1,34 +1,19 @@
 #include "iconpreviewcache.h"
 
+#include "catalogueterms.h"
 #include "itemrecord.h"
+#include "pngvalue.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
 
-namespace {
-
-constexpr QByteArrayView kIconKey = "ICON";
-constexpr QByteArrayView kBase64Prefix = "BASE64=";
-constexpr QByteArrayView kPngSignature = "\x89PNG\r\n\x1a\n";
-// Twelve Base64 characters carry nine bytes, enough for the signature.
-constexpr qsizetype kSignatureChars = 12;
-
-bool startsWithPng(QByteArrayView base64) {
-    if (base64.size() < kSignatureChars)
-        return false;
-    const QByteArray head = QByteArray::fromBase64(base64.first(kSignatureChars).toByteArray());
-    return QByteArrayView(head).startsWith(kPngSignature);
-}
-
-} // namespace
-
 const IconPreviewCache::Preview *IconPreviewCache::find(const QByteArray &line) {
-    if (ItemRecord::keyOf(line) != kIconKey)
+    if (ItemRecord::keyOf(line) != CatalogueTerms::IconKey)
         return nullptr;
     const QByteArrayView value = ItemRecord::valueOf(line);
-    if (!value.startsWith(kBase64Prefix) || !startsWithPng(value.sliced(kBase64Prefix.size())))
+    if (!PngValue::startsWithPng(value))
         return nullptr;
 
     qsizetype found = -1;
@@ -74,11 +59,10 @@ void IconPreviewCache::trim() {
 }
 
 std::optional<IconPreviewCache::Preview> IconPreviewCache::decode(QByteArrayView value) {
-    if (!value.startsWith(kBase64Prefix) || value.size() - kBase64Prefix.size() > MaxBase64Bytes)
+    if (value.size() - PngValue::Prefix.size() > MaxBase64Bytes)
         return std::nullopt;
-    const QByteArray::FromBase64Result png = QByteArray::fromBase64Encoding(
-        value.sliced(kBase64Prefix.size()).toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!png || !QByteArrayView(*png).startsWith(kPngSignature))
+    const std::optional<QByteArray> png = PngValue::decode(value);
+    if (!png)
         return std::nullopt;
 
     QBuffer buffer;

@@ -1,5 +1,6 @@
 #include "itemfinder.h"
 
+#include "catalogueterms.h"
 #include "codepage.h"
 #include "itemlist.h"
 
@@ -133,7 +134,7 @@ void ItemFinder::search() {
                 row = line;
         }
         if (row < 0 && names && holds(m_items.name(item)))
-            row = int(record.indexOfKey("NAZEV"));
+            row = int(record.indexOfKey(CatalogueTerms::NameKey));
         else if (row < 0)
             continue;
         m_matches.append({item, row});

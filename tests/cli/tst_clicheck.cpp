@@ -51,6 +51,7 @@ class TestCliCheck : public QObject {
 private Q_SLOTS:
     void check_data();
     void check();
+    void jsonLinesBeforeAMissingFileStay();
     void controlCharactersAreEscaped();
     void types_data();
     void types();
@@ -108,6 +109,18 @@ void TestCliCheck::check() {
     QCOMPARE(run.out, out);
     QCOMPARE(run.err, err);
     QCOMPARE(run.status, status);
+}
+
+// A file that cannot be read ends check --json; the lines of the files before it are printed.
+void TestCliCheck::jsonLinesBeforeAMissingFileStay() {
+    const QString faults = fixture("check-faults.txt");
+    const Run alone =
+        runCli(builtCli(), {QStringLiteral("check"), QStringLiteral("--json"), faults});
+    QVERIFY(!alone.out.isEmpty());
+    const Run run = runCli(builtCli(), {QStringLiteral("check"), QStringLiteral("--json"), faults,
+                                        fixture("no-such-file.txt")});
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, alone.out);
 }
 
 // ESC, other C0 controls, DEL and the C1 controls that the code page keeps (0x90 stands for U+0090)

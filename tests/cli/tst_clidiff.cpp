@@ -1,4 +1,5 @@
 #include "diffcommand.h"
+#include "filebytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,11 +16,6 @@ struct Run {
     QByteArray out;
     QByteArray err;
 };
-
-QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Runs the command with stdout and stderr sent to files (stdout to outPath when given).
 Run runDiff(const QTemporaryDir &dir, const QStringList &files, const QString &outPath = {}) {

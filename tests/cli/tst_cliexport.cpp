@@ -2,6 +2,7 @@
 #include "cataloguereader.h"
 #include "cataloguewriter.h"
 #include "exportcommand.h"
+#include "filebytes.h"
 #include "importjsoncommand.h"
 #include "itemlist.h"
 #include "messagelog.h"
@@ -33,10 +34,6 @@ private:
         err.open(QIODevice::WriteOnly);
         const int status = Cli::exportCatalogue(args, out, err);
         return {status, out.data(), err.data()};
-    }
-    static QByteArray readFile(const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
     }
     QString writeFile(const QString &name, const QByteArray &bytes) {
         const QString path = m_dir.filePath(name);
@@ -119,7 +116,7 @@ private Q_SLOTS:
                                        exportRun({QStringLiteral("--format=json"), m_fixture}).out);
         const QString out = m_dir.filePath(QStringLiteral("imported.deu"));
         QCOMPARE(Cli::importJson({json, out}), 0);
-        QCOMPARE(readFile(out), readFile(rewritten));
+        QCOMPARE(fileBytes(out), fileBytes(rewritten));
     }
 
     void importJsonFailureLeavesTheTargetAlone() {
@@ -131,10 +128,94 @@ private Q_SLOTS:
         } catch (const AppError &e) {
             QCOMPARE(e.text(), bad + QStringLiteral(": item 1: line 1 is not [key, value]"));
         }
-        QCOMPARE(readFile(out), QByteArray("NAZEV:kept\r\n\r\n"));
+        QCOMPARE(fileBytes(out), QByteArray("NAZEV:kept\r\n\r\n"));
         QVERIFY_THROWS_EXCEPTION(AppError, Cli::importJson({bad}));
         QVERIFY_THROWS_EXCEPTION(
             AppError, Cli::importJson({m_dir.filePath(QStringLiteral("none.json")), out}));
+    }
+
+    // Each row a line that the writer would write in a form that reads back as something else:
+    // another line, another item, or a read that stops. The import refuses it and names it.
+    void importJsonRefusesWhatWouldNotReadBack_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("LF in a value")
+            << QByteArray(R"(["URL","a\nTYP:x"])")
+            << QStringLiteral("item 2: line 2: the value of \"URL\" holds a line break");
+        QTest::newRow("CR LF CR LF in a value")
+            << QByteArray(R"(["URL","a\r\n\r\nTYP:x"])")
+            << QStringLiteral("item 2: line 2: the value of \"URL\" holds a line break");
+        QTest::newRow("lone CR in a value")
+            << QByteArray(R"(["URL","a\rb"])")
+            << QStringLiteral("item 2: line 2: the value of \"URL\" holds a line break");
+        QTest::newRow("Ctrl-Z in a value")
+            << QByteArray(R"(["URL","a\u001ab"])")
+            << QStringLiteral("item 2: line 2: the value of \"URL\" holds a Ctrl-Z");
+        QTest::newRow("LF in a key") << QByteArray(R"(["A\nB","c"])")
+                                     << QStringLiteral("item 2: line 2: the key \"A\\nB\" holds a "
+                                                       "line break");
+        QTest::newRow("CR in a key") << QByteArray(R"(["A\r","c"])")
+                                     << QStringLiteral("item 2: line 2: the key \"A\\r\" holds a "
+                                                       "line break");
+        QTest::newRow("Ctrl-Z in a key")
+            << QByteArray(R"(["\u001aA","c"])")
+            << QStringLiteral("item 2: line 2: the key \"\\x1aA\" holds a Ctrl-Z");
+        QTest::newRow("colon in a key")
+            << QByteArray(R"(["TYP:x","c"])")
+            << QStringLiteral("item 2: line 2: the key \"TYP:x\" holds \":\"");
+        QTest::newRow("equals in a key")
+            << QByteArray(R"(["A=B","c"])")
+            << QStringLiteral("item 2: line 2: the key \"A=B\" holds \"=\"");
+        QTest::newRow("line without a value")
+            << QByteArray(R"(["garbage"])")
+            << QStringLiteral("item 2: line 2 \"garbage\" has no value");
+        QTest::newRow("item without lines")
+            << QByteArray(R"(["URL","x"]],[)") << QStringLiteral("item 3: has no lines");
+    }
+    void importJsonRefusesWhatWouldNotReadBack() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, error);
+        const QString out = writeFile(QStringLiteral("untouched.deu"), "NAZEV:old\r\n\r\n");
+        const QString in =
+            writeFile(QStringLiteral("hostile.json"),
+                      R"({"decoding":"windows-1250","items":[[["NAZEV","a"]],[["NAZEV","b"],)" +
+                          line + "]]}");
+        try {
+            Cli::importJson({in, out});
+            QFAIL("no error");
+        } catch (const AppError &e) {
+            QVERIFY2(e.text().startsWith(in + QStringLiteral(": ") + error), qPrintable(e.text()));
+            QVERIFY2(e.text().endsWith(QStringLiteral("; it would not read back")),
+                     qPrintable(e.text()));
+        }
+        QCOMPARE(fileBytes(out), QByteArray("NAZEV:old\r\n\r\n"));
+    }
+
+    // What the writer keeps reads back as itself: a final "\" (one or more, also where the writer
+    // splits a long line), ":" and "=" in a value, an empty key or value.
+    void importJsonKeepsWhatReadsBack_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("final backslash") << QByteArray("C:\\\\dir\\\\");
+        QTest::newRow("only backslashes") << QByteArray("\\\\\\\\\\\\");
+        QTest::newRow("backslash at the split")
+            << QByteArray(QByteArray(70, 'x') + "\\\\" + QByteArray(80, 'y') + "\\\\");
+        QTest::newRow("colon and equals") << QByteArray("a:b=c");
+        QTest::newRow("empty") << QByteArray("");
+    }
+    void importJsonKeepsWhatReadsBack() {
+        QFETCH(QByteArray, value);
+        const QString in =
+            writeFile(QStringLiteral("kept.json"), R"({"items":[[["NAZEV","a"],["PATH",")" + value +
+                                                       R"("],["","v"]],[["NAZEV","b"]]]})");
+        const QString out = m_dir.filePath(QStringLiteral("kept.deu"));
+        QCOMPARE(Cli::importJson({in, out}), 0);
+        ItemList items;
+        MessageLog log;
+        QVERIFY(!ReadCatalogue(out, items, log).stoppedEarly());
+        QCOMPARE(items.count(), 2);
+        QCOMPARE(items.record(0).lines(),
+                 (QList<QByteArray>{"NAZEV=a", "PATH=" + QByteArray(value).replace("\\\\", "\\"),
+                                    "=v"}));
     }
 };
 

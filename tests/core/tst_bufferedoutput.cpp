@@ -1,5 +1,6 @@
 #include "apperror.h"
 #include "bufferedoutput.h"
+#include "filebytes.h"
 
 #include <QIODevice>
 #include <QTemporaryFile>
@@ -48,11 +49,6 @@ private:
     int m_errorNumber;
     bool m_shortWrite;
 };
-
-QByteArray fileBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 } // namespace
 
@@ -108,6 +104,14 @@ private Q_SLOTS:
         QCOMPARE(device.written, QByteArray("abcdefg"));
     }
 
+    void largePieceWrittenWithoutCopy() {
+        RecordingDevice device;
+        BufferedOutput out(device, 4);
+        out.append("abcdefgh");
+        QCOMPARE(out.pending(), 0);
+        QCOMPARE(device.writes, Sizes({8}));
+    }
+
     void reservedRoom_data() {
         QTest::addColumn<qsizetype>("capacity");
         QTest::addColumn<qsizetype>("reserved");
@@ -156,7 +160,8 @@ private Q_SLOTS:
         RecordingDevice device(limit, errorNumber, shortWrite);
         BufferedOutput out(device, 8);
         try {
-            out.append("0123456789");
+            out.append("0123");
+            out.append("456789");
             out.flush();
             QFAIL("no error");
         } catch (const AppError &error) {

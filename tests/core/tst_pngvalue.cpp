@@ -47,6 +47,7 @@ private Q_SLOTS:
             << PngValue::encode(kSignature.first(7)) << false << QByteArray();
         QTest::newRow("no prefix") << kPngBase64 << false << QByteArray();
         QTest::newRow("prefix in lower case") << "base64=" + kPngBase64 << false << QByteArray();
+        QTest::newRow("other separator") << "BASE64:" + kPngBase64 << false << QByteArray();
         QTest::newRow("blank before the Base64")
             << "BASE64= " + kPngBase64 << false << QByteArray();
         QTest::newRow("line break inside")
@@ -82,6 +83,14 @@ private Q_SLOTS:
         QCOMPARE(value, copy);
     }
 
+    void startsWithPngLooksNoFurtherThanTheValue() {
+        // The bytes after the view would complete the head.
+        const QByteArray text = "BASE64=" + kPngBase64;
+        QVERIFY(PngValue::startsWithPng(QByteArrayView(text).first(19)));
+        QVERIFY(!PngValue::startsWithPng(QByteArrayView(text).first(18)));
+        QVERIFY(!PngValue::decode(QByteArrayView(text).first(7)));
+    }
+
     void startsWithPng_data() {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<bool>("starts");
@@ -99,6 +108,7 @@ private Q_SLOTS:
         QTest::newRow("not a PNG") << PngValue::encode("GIF89a and more") << false;
         QTest::newRow("no prefix") << kPngBase64 << false;
         QTest::newRow("prefix in lower case") << "base64=" + kPngBase64 << false;
+        QTest::newRow("other separator") << "BASE64:" + kPngBase64 << false;
         QTest::newRow("empty") << QByteArray() << false;
     }
     void startsWithPng() {

@@ -1,6 +1,8 @@
 #include "apperror.h"
 #include "catalogueexport.h"
 #include "cataloguewriter.h"
+#include "codepage.h"
+#include "failingdevice.h"
 #include "itemlist.h"
 
 #include <QBuffer>
@@ -43,16 +45,6 @@ QByteArray catalogueBytes(const ItemList &items) {
     WriteCatalogue(buffer, items);
     return buffer.data();
 }
-
-// A device that takes nothing, as a full disk or a closed pipe.
-class RefusingDevice : public QIODevice {
-public:
-    RefusingDevice() { open(QIODevice::WriteOnly); }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64) override { return -1; }
-};
 
 } // namespace
 
@@ -135,6 +127,32 @@ private Q_SLOTS:
         }
     }
 
+    void valuesLargerThanTheBuffers() {
+        // Over three megabytes: many slices of escaping and several buffers' worth, with quotes,
+        // control characters and letters of the code page at every place.
+        QRandomGenerator rng(77);
+        QByteArray value;
+        for (int i = 0; i < 3'300'000; ++i)
+            value.append(rng.bounded(50) == 0 ? "\"\x01\xe1\\"[rng.bounded(4)]
+                                              : char('a' + i % 26));
+        const ItemList items = makeItems({{"NAZEV=big", "POPIS=" + value}, {"TYP=" + value}});
+
+        ItemList back;
+        QCOMPARE(CatalogueExport::readJson(written(CatalogueExport::writeJson, items), back),
+                 QString());
+        QVERIFY(catalogueBytes(back) == catalogueBytes(items));
+
+        QByteArray cell = CodePage::toUnicode(value).toUtf8();
+        cell.replace("\"", "\"\"");
+        const QByteArray csv = written(CatalogueExport::writeCsv, items);
+        const QByteArray expected =
+            "TYP,NAZEV,POPIS,URL,URLIP,URLINET,OBLAST,TIMESTAMP,ICON,KONTAKT,PRIVATNI,IDPOLOZKY\r\n"
+            ",big,\"" +
+            cell + "\"" + QByteArray(9, ',') + "\r\n\"" + cell + "\"" + QByteArray(11, ',') +
+            "\r\n";
+        QVERIFY(csv == expected);
+    }
+
     void readJsonNamesItemsByNazev() {
         ItemList back;
         QCOMPARE(CatalogueExport::readJson(written(CatalogueExport::writeJson, fixture()), back),
@@ -173,7 +191,10 @@ private Q_SLOTS:
     }
 
     void failedWriteThrows() {
-        RefusingDevice device;
+        // A device that takes nothing, as a full disk.
+        FailingDevice device;
+        device.setWriteLimit(0);
+        QVERIFY(device.open(QIODevice::WriteOnly));
         QVERIFY_THROWS_EXCEPTION(AppError, CatalogueExport::writeCsv(device, fixture()));
         QVERIFY_THROWS_EXCEPTION(AppError, CatalogueExport::writeJson(device, fixture()));
     }

@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "fixedclock.h"
 #include "itemchecker.h"
 #include "itemlist.h"
 #include "itemrecord.h"
@@ -14,16 +15,6 @@ namespace {
 
 // The PNG signature and a little more, as the icon import writes it.
 const QByteArray kPngIcon = "BASE64=" + QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16).toBase64();
-
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(QDateTime at)
-        : m_at(std::move(at)) {}
-    QDateTime now() const override { return m_at; }
-
-private:
-    QDateTime m_at;
-};
 
 // "W:" warning, "I:" information, "E:" error, then the message; and the row.
 Lines described(const QList<Problem> &problems) {

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# vandrel-cli writing where a script points it: standard output under its other names (appended
+# to, after a header, closed), JSON that would inject lines or items into the catalogue, and a
+# file that an interrupted save left with a backup beside it.
+#   save_targets.sh VANDREL-CLI
+set -uo pipefail
+cli=$1
+dir=$(mktemp -d)
+trap 'chattr -i "$dir/closed" 2>/dev/null; chmod -R u+w "$dir"; rm -rf "$dir"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# expect NAME STATUS STDERR-PATTERN SCRIPT: runs the script (10 s at most) and checks its status
+# and what it printed on stderr.
+expect() {
+  local name=$1 status=$2 pattern=$3 script=$4
+  local err got
+  err=$(timeout 10 bash -c "$script" 2>&1)
+  got=$?
+  if [ "$got" -ne "$status" ] || ! grep -qE -- "$pattern" <<<"$err"; then
+    fail "$name: status $got (want $status), stderr: ${err:0:300}"
+  fi
+}
+# same_bytes NAME FILE EXPECTED-FILE
+same_bytes() {
+  cmp -s "$2" "$3" || fail "$1: $(od -c "$2" | head -5)"
+}
+
+in=$dir/in.deu
+printf 'NAZEV: Mail\r\nTYP: Server\r\n\r\nNAZEV: Web\r\n\r\n' >"$in"
+written=$dir/written.deu
+"$cli" rewrite "$in" "$written" || fail "plain rewrite"
+
+# Standard output under its other names is written where it stands: ">>" appends, a header
+# written before stays, and so does what follows.
+for name in /dev/stdout /dev/fd/1 /proc/self/fd/1; do
+  printf 'log line\n' >"$dir/log"
+  "$cli" rewrite "$in" "$name" >>"$dir/log" || fail "rewrite to $name >>: status $?"
+  { printf 'log line\n'; cat "$written"; } >"$dir/want"
+  same_bytes "rewrite to $name >> log" "$dir/log" "$dir/want"
+
+  { echo header; "$cli" rewrite "$in" "$name"; echo footer; } >"$dir/framed"
+  { echo header; cat "$written"; echo footer; } >"$dir/want"
+  same_bytes "header, rewrite to $name, footer" "$dir/framed" "$dir/want"
+
+  expect "rewrite to $name with stdout closed" 2 \
+    "^vandrel-cli: $name: standard output is closed \(I/O error 9\); nothing was written$" \
+    "'$cli' rewrite '$in' $name >&-"
+done
+"$cli" export --format=json "$in" >"$dir/in.json" || fail "export"
+{ echo header; "$cli" import-json "$dir/in.json" /dev/stdout; } >"$dir/framed"
+{ echo header; cat "$written"; } >"$dir/want"
+same_bytes "header, import-json to /dev/stdout" "$dir/framed" "$dir/want"
+expect "import-json to /dev/stdout with stdout closed" 2 \
+  "^vandrel-cli: /dev/stdout: standard output is closed \(I/O error 9\); nothing was written$" \
+  "'$cli' import-json '$dir/in.json' /dev/stdout >&-"
+ln -s /dev/stdout "$dir/out-link"
+expect "rewrite to a link to /dev/stdout with stdout closed" 2 "standard output is closed" \
+  "'$cli' rewrite '$in' '$dir/out-link' >&-"
+expect "rewrite to - with stdout closed" 2 \
+  "^vandrel-cli: standard output: I/O error 9 \(Bad file descriptor\)$" "'$cli' rewrite '$in' - >&-"
+
+# OUT a loop of symbolic links: an error that names the link once, and the link stays a link.
+ln -s "$dir/loop-b" "$dir/loop-a"
+ln -s "$dir/loop-a" "$dir/loop-b"
+expect "rewrite to a link loop" 2 "^vandrel-cli: $dir/loop-a leads through a loop of symbolic links" \
+  "'$cli' rewrite '$in' '$dir/loop-a'"
+[ "$(readlink "$dir/loop-a")" = "$dir/loop-b" ] || fail "rewrite to a link loop replaced the link"
+
+# A folder that takes no new file (no temporary file, no backup): OUT is overwritten only with
+# --in-place, and the message says that no backup could be made. (chmod stops no root: root gets
+# an immutable folder where the file system has them.)
+mkdir "$dir/closed"
+printf 'NAZEV:old\r\n\r\n' >"$dir/closed/out.deu"
+cp "$dir/closed/out.deu" "$dir/old.deu"
+chmod 555 "$dir/closed"
+[ "$(id -u)" -eq 0 ] && chattr +i "$dir/closed" 2>/dev/null
+if ! touch "$dir/closed/probe" 2>/dev/null; then
+  expect "rewrite into a closed folder" 2 \
+    "^vandrel-cli: No backup of $dir/closed/out.deu could be made beside it; $dir/closed/out.deu was not written \(--in-place overwrites it in place without a backup\)$" \
+    "'$cli' rewrite '$in' '$dir/closed/out.deu'"
+  same_bytes "rewrite into a closed folder leaves OUT alone" "$dir/closed/out.deu" "$dir/old.deu"
+  expect "import-json into a closed folder" 2 "^vandrel-cli: No backup of $dir/closed/out.deu could be made beside it; nothing was written$" \
+    "'$cli' import-json '$dir/in.json' '$dir/closed/out.deu'"
+  same_bytes "import-json into a closed folder leaves OUT alone" "$dir/closed/out.deu" "$dir/old.deu"
+  expect "rewrite --in-place into a closed folder" 0 "^$" "'$cli' rewrite --in-place '$in' '$dir/closed/out.deu'"
+  same_bytes "rewrite --in-place into a closed folder" "$dir/closed/out.deu" "$written"
+else
+  echo "skipped: no folder here refuses new files"
+fi
+chattr -i "$dir/closed" 2>/dev/null
+chmod 755 "$dir/closed"
+
+# JSON whose text would come back as other lines or items, or stop the read: refused, OUT kept.
+printf 'NAZEV:kept\r\n\r\n' >"$dir/kept.deu"
+cp "$dir/kept.deu" "$dir/kept-before.deu"
+while IFS='|' read -r name line pattern; do
+  printf '{"items":[[["NAZEV","a"],%s]]}' "$line" >"$dir/hostile.json"
+  expect "import-json: $name" 2 "^vandrel-cli: $dir/hostile.json: item 1: line 2.*$pattern.*; it would not read back$" \
+    "'$cli' import-json '$dir/hostile.json' '$dir/kept.deu'"
+  same_bytes "import-json: $name leaves OUT alone" "$dir/kept.deu" "$dir/kept-before.deu"
+done <<'ROWS'
+line break and a new item in a value|["URL","x\r\n\r\nTYP:x"]|the value of "URL" holds a line break
+LF in a value|["POPIS","a\nNAZEV:b"]|the value of "POPIS" holds a line break
+Ctrl-Z in a value|["URL","a\u001a"]|the value of "URL" holds a Ctrl-Z
+line break in a key|["X\r\nTYP","v"]|the key "X\\r\\nTYP" holds a line break
+colon in a key|["TYP:x","v"]|the key "TYP:x" holds ":"
+equals in a key|["A=B","v"]|the key "A=B" holds "="
+line without a value|["garbage"]|has no value
+ROWS
+
+# A backup beside a file: an interrupted save. Every command that reads or writes the file names
+# the backup and stops, unless --ignore-backup; restore puts the backup back and removes it.
+file=$dir/saved.deu
+backup=$dir/.saved.deu.vandrel-backup
+printf 'NAZEV: half\r\n' >"$file"
+cp "$in" "$backup"
+for command in "dump '$file'" "check '$file'" "export --format=csv '$file'" "diff '$in' '$file'" \
+  "rewrite '$file' '$dir/copy.deu'" "rewrite '$in' '$file'" "import-json '$dir/in.json' '$file'"; do
+  expect "$command with a backup" 2 \
+    "^vandrel-cli: $file: a save of this file was interrupted; its previous content is in $backup " \
+    "'$cli' $command"
+  printf 'NAZEV: half\r\n' | cmp -s - "$file" || fail "$command with a backup changed the file"
+done
+expect "dump --ignore-backup" 0 "^$" "'$cli' dump --ignore-backup '$file' >/dev/null"
+expect "--ignore-backup on types" 2 "ignore-backup" "'$cli' types --ignore-backup"
+expect "restore" 0 "^$" "'$cli' restore '$file'"
+same_bytes "restore puts the backup back" "$file" "$in"
+[ -e "$backup" ] && fail "restore left the backup"
+expect "restore without a backup" 2 "^vandrel-cli: No backup of $file to restore$" "'$cli' restore '$file'"
+expect "dump after restore" 0 "^$" "'$cli' dump '$file' >/dev/null"
+expect "restore of standard input" 2 "standard input has no backup" "'$cli' restore -"
+expect "restore without a file" 2 "usage: vandrel-cli restore FILE" "'$cli' restore"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures case(s) failed"
+  exit 1
+fi
+echo "all cases passed"

@@ -1,6 +1,7 @@
 #include "benchcatalogue.h"
 
-#include "cataloguewriter.h"
+#include "apperror.h"
+#include "cataloguesaver.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -117,14 +118,19 @@ ItemList makeSmall(qsizetype itemCount, quint32 seed) {
     return items;
 }
 
+void save(const QString &path, const ItemList &items) {
+    if (CatalogueSaver(path).save(items) == CatalogueSaver::Result::NeedsInPlace)
+        throw AppError(CatalogueSaver::noBackupText(path));
+}
+
 QString ensureFile(const QString &path, qsizetype itemCount, bool withIcons) {
     return ensureFile(path, itemCount, withIcons ? Kind::Icons : Kind::Plain);
 }
 
 QString ensureFile(const QString &path, qsizetype itemCount, Kind kind) {
     if (!QFileInfo::exists(path))
-        WriteCatalogue(path, kind == Kind::Small ? makeSmall(itemCount)
-                                                 : make(itemCount, kind == Kind::Icons));
+        save(path,
+             kind == Kind::Small ? makeSmall(itemCount) : make(itemCount, kind == Kind::Icons));
     return path;
 }
 

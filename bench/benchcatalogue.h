@@ -20,6 +20,9 @@ enum class Kind { Icons, Plain, Small };
 
 // Writes the catalogue of that kind to path with the catalogue writer, unless path already exists.
 // Returns path.
+// Writes items to path as the editor saves them. Throws AppError when that fails.
+void save(const QString &path, const ItemList &items);
+
 QString ensureFile(const QString &path, qsizetype itemCount, bool withIcons);
 QString ensureFile(const QString &path, qsizetype itemCount, Kind kind);
 

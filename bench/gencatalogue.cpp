@@ -2,7 +2,6 @@
 // many small items like a package index (default 60,000 of them).
 
 #include "benchcatalogue.h"
-#include "cataloguewriter.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -19,7 +18,7 @@ int main(int argc, char *argv[]) {
         return 2;
     }
     const qsizetype count = args.size() > 1 ? args.at(1).toLongLong() : small ? 60000 : 100000;
-    WriteCatalogue(args.at(0),
-                   small ? BenchCatalogue::makeSmall(count) : BenchCatalogue::make(count, !plain));
+    BenchCatalogue::save(args.at(0), small ? BenchCatalogue::makeSmall(count)
+                                           : BenchCatalogue::make(count, !plain));
     return 0;
 }

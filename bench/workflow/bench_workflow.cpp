@@ -131,7 +131,7 @@ void BM_SelectLargeIcon(benchmark::State &state) {
         QList<QByteArray> lines = sample.record(1).lines();
         lines.append("ICON=BASE64=" + QByteArray(2 * 1024 * 1024, 'Q'));
         items.append(sample.name(1), ItemRecord::fromLines(lines));
-        WriteCatalogue(path, items);
+        BenchCatalogue::save(path, items);
     }
     Editor editor(state.range(0) != 0);
     editor.load(path);

@@ -409,7 +409,3 @@ void CatalogueSaver::streamOpened(const ItemList &items) {
         raiseNamed(errno, m_path);
 }
 
-void WriteCatalogue(const QString &path, const ItemList &items) {
-    if (CatalogueSaver(path).save(items) == CatalogueSaver::Result::NeedsInPlace)
-        throw AppError(CatalogueSaver::noBackupText(path), EACCES);
-}

@@ -15,7 +15,3 @@ class ItemList;
 // write that does not take every byte.
 void WriteCatalogue(QIODevice &device, const ItemList &items);
 
-// Saving by name, kept for the callers that have not moved to CatalogueSaver yet: defined with the
-// saver, it saves as CatalogueSaver::save(items) does, and refuses a file that could only be
-// overwritten in place without a backup (AppError with CatalogueSaver::noBackupText()).
-void WriteCatalogue(const QString &path, const ItemList &items);

@@ -100,7 +100,7 @@ void BM_SaveCatalogue(benchmark::State &state) {
     ReadCatalogue(in, items, log);
     const QString out = BenchCatalogue::dataDir() + QStringLiteral("/vandrel-bench-save.txt");
     for (auto _ : state)
-        WriteCatalogue(out, items);
+        BenchCatalogue::save(out, items);
     setBytes(state, out);
     QFile::remove(out);
 }

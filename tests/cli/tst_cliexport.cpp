@@ -1,6 +1,6 @@
 #include "apperror.h"
 #include "cataloguereader.h"
-#include "cataloguewriter.h"
+#include "cataloguesaver.h"
 #include "exportcommand.h"
 #include "filebytes.h"
 #include "importjsoncommand.h"
@@ -110,7 +110,7 @@ private Q_SLOTS:
         MessageLog log;
         ReadCatalogue(m_fixture, items, log);
         const QString rewritten = m_dir.filePath(QStringLiteral("rewritten.deu"));
-        WriteCatalogue(rewritten, items);
+        QCOMPARE(CatalogueSaver(rewritten).save(items), CatalogueSaver::Result::Saved);
         // ... is what export and import-json give.
         const QString json = writeFile(QStringLiteral("export.json"),
                                        exportRun({QStringLiteral("--format=json"), m_fixture}).out);

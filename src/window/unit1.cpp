@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -95,6 +96,30 @@ std::optional<QString> runDialog(QFileDialog *dialog, const QString &startName) 
     return dialog->selectedFiles().constFirst();
 }
 
+// Moves window, about to be shown at the position it was given, just enough that all of its frame
+// lies in its screen's available area. The size is final by now, the frame not always: one the
+// window manager has yet to add is taken as the style's title bar and border.
+void keepOnScreen(QWidget &window) {
+    const QScreen *screen = window.screen();
+    if (!screen)
+        return;
+    const QRect inner = window.geometry();
+    const QRect outer = window.frameGeometry();
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QString platform = QGuiApplication::platformName();
+    if (frame.isNull() && platform != QLatin1String("offscreen") &&
+        platform != QLatin1String("minimal")) {
+        const int border = window.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+        const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        frame = QMargins(border, title + border, border, border);
+    }
+    const QRect wanted(window.pos(), window.size().grownBy(frame));
+    const QPoint fitted = MessageBoxes::fittedPosition(wanted, screen->availableGeometry());
+    if (fitted != window.pos())
+        window.move(fitted);
+}
+
 } // namespace
 
 QStringList TForm1::knownKeys() {
@@ -120,17 +145,10 @@ TForm1::TForm1(const Seams &seams, QWidget *parent)
     createViews();
     connectHandlers();
 
-    // Size of the area below the menu bar, and the opening position, kept on the screen.
+    // Size of the area below the menu bar, and the opening position; the first show keeps the
+    // window on the screen.
     resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
-    QPoint position = kPosition;
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        position.setX(
-            std::clamp(position.x(), area.left(), std::max(area.left(), area.right() - width())));
-        position.setY(
-            std::clamp(position.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-    }
-    move(position);
+    move(kPosition);
 
     FormCreate();
 }
@@ -493,6 +511,7 @@ void TForm1::closeEvent(QCloseEvent *event) {
 void TForm1::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     if (!m_shownOnce) {
+        keepOnScreen(*this);
         // The grid has the focus from the start, on the value cell of the first row.
         m_shownOnce = true;
         m_itemedit->setFocus(Qt::OtherFocusReason);

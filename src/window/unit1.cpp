@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
@@ -431,6 +432,11 @@ void TForm1::connectHandlers() {
     connect(m_problemsPanel, &ProblemsPanel::problemActivated, this,
             [this](qsizetype item, int row) { goToItem(item, row); });
     connect(m_findAction, &QAction::triggered, m_findBar, &FindBar::open);
+    // F3 and Shift+F3 repeat the last search, with the bar open or closed.
+    auto *findNext = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(findNext, &QShortcut::activated, m_findBar, &FindBar::findNext);
+    auto *findPrevious = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
+    connect(findPrevious, &QShortcut::activated, m_findBar, &FindBar::findPrevious);
     connect(m_findBar, &FindBar::goTo, this,
             [this](qsizetype item, int row) { goToItem(item, row); });
     // The matches follow the catalogue, the position the selection.

@@ -2,9 +2,14 @@
 
 #include "picklistpopup.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -84,7 +89,60 @@ void CellEditor::setPicture(const QIcon &picture, const QString &toolTip) {
     setToolTip(toolTip);
 }
 
+QString CellEditor::copiedText() const {
+    if (!hasSelectedText() || !showsPart())
+        return selectedText();
+    const int start = selectionStart();
+    if (start + selectedText().size() < text().size())
+        return selectedText();
+    // The shown part ends in an ellipsis after the beginning of the value.
+    for (const QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(up)) {
+            const QString whole = view->currentIndex().data(Qt::EditRole).toString();
+            if (whole.startsWith(QStringView(text()).chopped(1)))
+                return whole.mid(start);
+            break;
+        }
+    }
+    return selectedText();
+}
+
+QMenu *CellEditor::createStandardContextMenu() {
+    QMenu *menu = QLineEdit::createStandardContextMenu();
+    if (!showsPart())
+        return menu;
+    for (QAction *action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-copy") ||
+            action->text().startsWith(QLineEdit::tr("&Copy"))) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, &CellEditor::copyWhole);
+        }
+    }
+    return menu;
+}
+
+void CellEditor::contextMenuEvent(QContextMenuEvent *event) {
+    QMenu *menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void CellEditor::copyWhole() const {
+    const QString copied = copiedText();
+    if (!copied.isEmpty())
+        QGuiApplication::clipboard()->setText(copied);
+}
+
+bool CellEditor::showsPart() const {
+    return isReadOnly() && !m_note->isHidden();
+}
+
 void CellEditor::keyPressEvent(QKeyEvent *event) {
+    if (event == QKeySequence::Copy && showsPart()) {
+        copyWhole();
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
     event->accept();
 }

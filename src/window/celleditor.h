@@ -8,6 +8,7 @@
 class PickListPopup;
 class QAction;
 class QLabel;
+class QMenu;
 class QToolButton;
 
 // The editor always shown on the grid's current cell: a frameless line edit without a length
@@ -18,7 +19,9 @@ class QToolButton;
 // Every key press and release is accepted here, so none travels on to the widgets behind it.
 //
 // A line edit lays out its whole text on every change, so a text longer than MaxEditLength is
-// not put into it: the editor shows its beginning read-only, with a note saying so.
+// not put into it: the editor shows its beginning read-only, with a note saying so. Copying
+// from it (Ctrl+C or the context menu) takes the whole value, read from the current index of the
+// item view the editor sits in, whenever the selection reaches the end of what is shown.
 class CellEditor : public QLineEdit {
     Q_OBJECT
 
@@ -48,15 +51,23 @@ public:
     // A small picture before the text, with tooltip; a null icon removes it.
     void setPicture(const QIcon &picture, const QString &toolTip);
 
+    // The selected text as copying puts it on the clipboard (see above).
+    QString copiedText() const;
+    // QLineEdit's menu, whose Copy puts copiedText() on the clipboard. Hides the base class's.
+    QMenu *createStandardContextMenu();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void choose(const QString &entry);
     void placeButton();
+    void copyWhole() const;
+    bool showsPart() const;
 
     QStringList m_entries;
     QToolButton *m_button;

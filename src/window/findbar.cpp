@@ -8,9 +8,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,11 +67,21 @@ FindBar::FindBar(const ItemList &items, std::function<qsizetype()> currentItem, 
     m_next = button(this, QStringLiteral("\u25bc"), tr("Next (F3)"));
     m_position = new QLabel(this);
     m_position->setObjectName(QStringLiteral("findPosition"));
+    // As wide as its widest text, whatever it says now, so that the panel keeps its width.
+    const QFontMetrics metrics = m_position->fontMetrics();
+    const QString widest = QLocale().toString(9999999);
+    int width = 0;
+    for (const QString &text :
+         {tr("%1 of %2").arg(widest, widest), tr("%1 matches").arg(widest),
+          tr("Not a valid expression"), tr("Not in the code page"), tr("No match")})
+        width = std::max(width, metrics.horizontalAdvance(text));
+    m_position->setFixedWidth(width + 2 * m_position->margin() + 2);
     bottom->addWidget(m_scope);
     bottom->addWidget(m_regular);
     bottom->addWidget(m_previous);
     bottom->addWidget(m_next);
-    bottom->addWidget(m_position, 1);
+    bottom->addWidget(m_position);
+    bottom->addStretch(1);
 
     connect(m_text, &QLineEdit::textChanged, this, &FindBar::queryChanged);
     connect(m_scope, &QComboBox::currentIndexChanged, this, &FindBar::queryChanged);
@@ -76,12 +90,7 @@ FindBar::FindBar(const ItemList &items, std::function<qsizetype()> currentItem, 
     connect(m_previous, &QToolButton::clicked, this, &FindBar::findPrevious);
     connect(m_close, &QToolButton::clicked, this, &FindBar::closeBar);
 
-    // F3 anywhere in the window while the bar shows; Escape anywhere in the bar.
-    auto *next = new QShortcut(QKeySequence(Qt::Key_F3), this, this, &FindBar::findNext);
-    next->setContext(Qt::WindowShortcut);
-    auto *previous =
-        new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this, this, &FindBar::findPrevious);
-    previous->setContext(Qt::WindowShortcut);
+    // Escape anywhere in the bar; F3 is the window's, as it works with the bar closed too.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &FindBar::closeBar);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
 }
@@ -127,8 +136,7 @@ void FindBar::queryChanged() {
     }
     QElapsedTimer timer;
     timer.start();
-    m_finder.matches();
-    m_searched = true;
+    search();
     if (timer.elapsed() > kTypingSearchMs)
         m_searchAsTyped = false;
     updatePosition();
@@ -138,8 +146,7 @@ void FindBar::invalidate() {
     m_finder.invalidate();
     m_searched = false;
     if (isVisible() && m_searchAsTyped && m_queryValid) {
-        m_finder.matches();
-        m_searched = true;
+        search();
         updatePosition();
     }
 }
@@ -149,6 +156,7 @@ void FindBar::updatePosition() {
         m_position->clear();
         return;
     }
+    search();
     const qsizetype total = m_finder.matches().size();
     const qsizetype at = m_finder.positionOf(m_currentItem());
     if (total == 0)
@@ -167,9 +175,26 @@ void FindBar::findPrevious() {
     go(false);
 }
 
-void FindBar::go(bool forward) {
-    if (!m_queryValid || m_text->text().isEmpty())
+void FindBar::search() {
+    if (m_searched)
         return;
+    // The search cannot say how long it will take: the cursor shows it busy throughout, and
+    // until the window has gone where it leads and takes input again.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    QTimer::singleShot(0, qApp, [] { QApplication::restoreOverrideCursor(); });
+    m_finder.matches();
+    m_searched = true;
+}
+
+void FindBar::go(bool forward) {
+    if (m_text->text().isEmpty()) {
+        // Nothing to repeat yet.
+        open();
+        return;
+    }
+    if (!m_queryValid)
+        return;
+    search();
     const qsizetype from = m_currentItem();
     const std::optional<qsizetype> at = forward ? m_finder.next(from) : m_finder.previous(from);
     if (at) {

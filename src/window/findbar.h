@@ -15,8 +15,11 @@ class QToolButton;
 
 // The bar that finds items: a text, where to look (names, keys, values, all) and a switch for a
 // regular expression. Enter or F3 asks for the next match after the current item, Shift+Enter or
-// Shift+F3 for the previous one, wrapping around; the position shows as "7 of 312". Escape closes
-// it and gives the focus back. It only reports where to go (goTo); the window goes there.
+// Shift+F3 for the previous one, wrapping around; the position shows as "7 of 312" in a label of
+// fixed width. Escape closes it and gives the focus back. findNext() and findPrevious() repeat the
+// last search with the bar closed too (the window gives them F3 and Shift+F3); with nothing to
+// repeat they open the bar. A search shows the busy cursor while it runs. It only reports where
+// to go (goTo); the window goes there.
 class FindBar : public QWidget {
     Q_OBJECT
 
@@ -51,6 +54,8 @@ protected:
 private:
     void queryChanged();
     void go(bool forward);
+    // Works out the matches of the query unless that is done.
+    void search();
 
     ItemFinder m_finder;
     std::function<qsizetype()> m_currentItem;

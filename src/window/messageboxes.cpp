@@ -7,25 +7,48 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
-void centreOnScreen(QMessageBox &box, QWidget *parent) {
-    QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    box.adjustSize();
-    const QRect area = screen->availableGeometry();
-    box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));
-}
+// A message box centred on its screen. QMessageBox works out its size (wrapping a long text) only
+// as it is shown, so the centring comes after that, before the box appears.
+class CentredBox : public QMessageBox {
+public:
+    CentredBox(Icon icon, const QString &caption, const QString &text, StandardButtons buttons,
+               QWidget *parent)
+        : QMessageBox(icon, caption, text, buttons, parent) {}
 
-int run(QMessageBox &box, QWidget *parent) {
-    centreOnScreen(box, parent);
+protected:
+    void showEvent(QShowEvent *event) override {
+        QMessageBox::showEvent(event);
+        const QScreen *screen = parentWidget() ? parentWidget()->screen() : nullptr;
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
+        const QSize frame = frameGeometry().size().expandedTo(size());
+        move(area.left() + (area.width() - frame.width()) / 2,
+             area.top() + (area.height() - frame.height()) / 2);
+    }
+};
+
+int run(QMessageBox &box) {
     return box.exec();
 }
 
 } // namespace
 
 namespace MessageBoxes {
+
+QPoint fittedPosition(const QRect &frame, const QRect &area) {
+    const auto fit = [](int at, int size, int low, int areaSize) {
+        return std::max(low, std::min(at, low + areaSize - size));
+    };
+    return {fit(frame.x(), frame.width(), area.x(), area.width()),
+            fit(frame.y(), frame.height(), area.y(), area.height())};
+}
 
 QString errorText(const QString &text) {
     if (!text.isEmpty() && text.back() > QLatin1Char('.'))
@@ -34,14 +57,14 @@ QString errorText(const QString &text) {
 }
 
 void showError(QWidget *parent, const QString &text) {
-    QMessageBox box(QMessageBox::Critical, ProgramInfo::title(), errorText(text), QMessageBox::Ok,
-                    parent);
-    run(box, parent);
+    CentredBox box(QMessageBox::Critical, ProgramInfo::title(), errorText(text), QMessageBox::Ok,
+                   parent);
+    run(box);
 }
 
 Prompter::Answer ask(QWidget *parent, const QString &question) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
-                    QMessageBox::NoButton, parent);
+    CentredBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
+                   QMessageBox::NoButton, parent);
     QPushButton *yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
@@ -52,7 +75,7 @@ Prompter::Answer ask(QWidget *parent, const QString &question) {
     QObject::connect(yes, &QPushButton::clicked, &box,
                      [&answer] { answer = Prompter::Answer::Yes; });
     QObject::connect(no, &QPushButton::clicked, &box, [&answer] { answer = Prompter::Answer::No; });
-    run(box, parent);
+    run(box);
     return answer;
 }
 

@@ -25,7 +25,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -95,6 +97,30 @@ std::optional<QString> runDialog(QFileDialog *dialog, const QString &startName) 
     return dialog->selectedFiles().constFirst();
 }
 
+// Moves window, about to be shown at the position it was given, just enough that all of its frame
+// lies in its screen's available area. The size is final by now, the frame not always: one the
+// window manager has yet to add is taken as the style's title bar and border.
+void keepOnScreen(QWidget &window) {
+    const QScreen *screen = window.screen();
+    if (!screen)
+        return;
+    const QRect inner = window.geometry();
+    const QRect outer = window.frameGeometry();
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QString platform = QGuiApplication::platformName();
+    if (frame.isNull() && platform != QLatin1String("offscreen") &&
+        platform != QLatin1String("minimal")) {
+        const int border = window.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+        const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        frame = QMargins(border, title + border, border, border);
+    }
+    const QRect wanted(window.pos(), window.size().grownBy(frame));
+    const QPoint fitted = MessageBoxes::fittedPosition(wanted, screen->availableGeometry());
+    if (fitted != window.pos())
+        window.move(fitted);
+}
+
 } // namespace
 
 QStringList TForm1::knownKeys() {
@@ -120,17 +146,10 @@ TForm1::TForm1(const Seams &seams, QWidget *parent)
     createViews();
     connectHandlers();
 
-    // Size of the area below the menu bar, and the opening position, kept on the screen.
+    // Size of the area below the menu bar, and the opening position; the first show keeps the
+    // window on the screen.
     resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
-    QPoint position = kPosition;
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        position.setX(
-            std::clamp(position.x(), area.left(), std::max(area.left(), area.right() - width())));
-        position.setY(
-            std::clamp(position.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-    }
-    move(position);
+    move(kPosition);
 
     FormCreate();
 }
@@ -413,6 +432,11 @@ void TForm1::connectHandlers() {
     connect(m_problemsPanel, &ProblemsPanel::problemActivated, this,
             [this](qsizetype item, int row) { goToItem(item, row); });
     connect(m_findAction, &QAction::triggered, m_findBar, &FindBar::open);
+    // F3 and Shift+F3 repeat the last search, with the bar open or closed.
+    auto *findNext = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(findNext, &QShortcut::activated, m_findBar, &FindBar::findNext);
+    auto *findPrevious = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
+    connect(findPrevious, &QShortcut::activated, m_findBar, &FindBar::findPrevious);
     connect(m_findBar, &FindBar::goTo, this,
             [this](qsizetype item, int row) { goToItem(item, row); });
     // The matches follow the catalogue, the position the selection.
@@ -493,6 +517,7 @@ void TForm1::closeEvent(QCloseEvent *event) {
 void TForm1::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     if (!m_shownOnce) {
+        keepOnScreen(*this);
         // The grid has the focus from the start, on the value cell of the first row.
         m_shownOnce = true;
         m_itemedit->setFocus(Qt::OtherFocusReason);

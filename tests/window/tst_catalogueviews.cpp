@@ -197,6 +197,80 @@ private Q_SLOTS:
         QVERIFY(!w.bar->isVisible());
         QCOMPARE(QApplication::focusWidget(), before);
     }
+
+    // F3 and Shift+F3 repeat the last search with the bar closed; the focus stays where it is.
+    // With nothing searched yet, F3 opens the bar.
+    void findRepeatsWithTheBarClosed() {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+        w.load(kProblems);
+        QWidget *grid = QApplication::focusWidget();
+        QVERIFY(grid);
+        QTest::keyClick(grid, Qt::Key_F3);
+        QVERIFY(w.bar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), w.bar->textField());
+        QTest::keyClicks(w.bar->textField(), u"MAIL"_qs);
+        QTest::keyClick(w.bar->textField(), Qt::Key_Return);
+        QCOMPARE(w.form->workflow().listSelection(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!w.bar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), grid);
+
+        QTest::keyClick(grid, Qt::Key_F3);
+        QCOMPARE(w.form->workflow().listSelection(), 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        QCOMPARE(w.form->workflow().listSelection(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(w.form->workflow().listSelection(), 2);
+        QVERIFY(!w.bar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(w.bar->position()->text(), u"2 of 2"_qs);
+        QVERIFY(w.errors.isEmpty());
+    }
+
+    // Whatever the bar says, the left pane keeps its width.
+    void findPositionKeepsItsWidth() {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+        w.load(kProblems);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QWidget *pane = w.form->list()->parentWidget();
+        QTest::keyClicks(w.bar->textField(), u"MAIL"_qs);
+        QTest::keyClick(w.bar->textField(), Qt::Key_Return);
+        QCOMPARE(w.bar->position()->text(), u"1 of 2"_qs);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+        const int width = pane->width();
+        const int labelWidth = w.bar->position()->width();
+        for (const QString &text : {u"16666 of 16667"_qs, u"1234567 of 1234567"_qs,
+                                    u"Not a valid expression"_qs, u""_qs, u"1 of 10"_qs}) {
+            w.bar->position()->setText(text);
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+            QCOMPARE(pane->width(), width);
+            QCOMPARE(w.bar->position()->width(), labelWidth);
+            // All of it shows.
+            QVERIFY(w.bar->position()->fontMetrics().horizontalAdvance(text) <= labelWidth);
+        }
+    }
+
+    // A search shows the busy cursor while it runs and until the window takes input again.
+    void findShowsABusyCursor() {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+        w.load(kProblems);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(w.bar->textField(), u"MAIL"_qs);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        // The catalogue changes: the next F3 searches anew.
+        w.load(kProblems);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        QCOMPARE(w.form->workflow().listSelection(), 0);
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+    }
 };
 
 QTEST_MAIN(TestCatalogueViews)

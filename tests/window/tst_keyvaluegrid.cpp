@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -228,6 +229,8 @@ private Q_SLOTS:
     void manyPicturesDecodedOnce();
     void currentCellStaysOnItsLine_data();
     void currentCellStaysOnItsLine();
+    void longValueCopiedWhole_data();
+    void longValueCopiedWhole();
 };
 
 void TestKeyValueGrid::layout() {
@@ -1217,6 +1220,55 @@ void TestKeyValueGrid::currentCellStaysOnItsLine() {
                                                   : QByteArray(),
              line);
     w.verifyEditorOnCurrentCell();
+}
+
+void TestKeyValueGrid::longValueCopiedWhole_data() {
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<bool>("byMenu");
+    QTest::addColumn<int>("selectedFromStart"); // -1: all of it
+
+    const qsizetype editable = CellEditor::MaxEditLength;
+    const qsizetype tooLong = CellEditor::MaxEditLength + 1;
+    QTest::newRow("editable, Ctrl+C") << editable << false << -1;
+    QTest::newRow("read-only, Ctrl+C") << tooLong << false << -1;
+    QTest::newRow("read-only, menu") << tooLong << true << -1;
+    QTest::newRow("read-only, 3 characters") << tooLong << false << 3;
+    QTest::newRow("read-only, 3 characters, menu") << tooLong << true << 3;
+}
+
+// Copying a value shown only in part takes the whole value; a selection short of the end of what
+// is shown takes just that.
+void TestKeyValueGrid::longValueCopiedWhole() {
+    QFETCH(qsizetype, length);
+    QFETCH(bool, byMenu);
+    QFETCH(int, selectedFromStart);
+
+    QByteArray value(length, 'v');
+    value[length - 1] = 'z';
+    GridWindow w({"TYP=Server", "NAZEV=Mail", "POPIS=" + value});
+    w.click(2, Value);
+    QGuiApplication::clipboard()->clear();
+    if (selectedFromStart >= 0)
+        w.editor()->setSelection(0, selectedFromStart);
+    if (byMenu) {
+        std::unique_ptr<QMenu> menu(w.editor()->createStandardContextMenu());
+        QAction *copy = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->text().startsWith(u"&Copy"_qs))
+                copy = action;
+        }
+        QVERIFY(copy);
+        copy->trigger();
+    } else {
+        w.key(Qt::Key_C, Qt::ControlModifier);
+    }
+    const QString copied = QGuiApplication::clipboard()->text();
+    if (selectedFromStart >= 0) {
+        QCOMPARE(copied, QString(selectedFromStart, QLatin1Char('v')));
+    } else {
+        QCOMPARE(copied.size(), length);
+        QVERIFY(copied.endsWith(QLatin1Char('z')));
+    }
 }
 
 QTEST_MAIN(TestKeyValueGrid)

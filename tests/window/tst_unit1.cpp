@@ -795,6 +795,52 @@ private Q_SLOTS:
         QCOMPARE(w->errors.size(), 1);
         QCOMPARE(form.workflow().rows().lineCount(), 8);
     }
+
+    // Both boxes are centred on the screen, a text wrapped over several lines as a short one.
+    void boxesCentredOnTheScreen_data() {
+        QTest::addColumn<bool>("question");
+        QTest::addColumn<QString>("text");
+
+        const QString name(160, QLatin1Char('n'));
+        QTest::newRow("short question") << true << u"Save changes ?"_qs;
+        QTest::newRow("question with a 160-character name")
+            << true << QStringLiteral("Delete %1 ?").arg(name);
+        QTest::newRow("words over many lines")
+            << true << QStringLiteral("word ").repeated(80).trimmed() + u" ?"_qs;
+        QTest::newRow("short error") << false << u"File not found"_qs;
+        QTest::newRow("long error") << false << u"No such file: "_qs + name;
+    }
+
+    void boxesCentredOnTheScreen() {
+        QFETCH(bool, question);
+        QFETCH(QString, text);
+        auto w = makeWindow();
+        QRect box;
+        QString shown;
+        onNextModal([&](QWidget *modal) {
+            auto *messageBox = qobject_cast<QMessageBox *>(modal);
+            if (!messageBox)
+                return;
+            box = messageBox->frameGeometry();
+            shown = messageBox->text();
+            QTest::keyClick(messageBox, Qt::Key_Escape);
+        });
+        if (question)
+            MessageBoxes::ask(w->form.get(), text);
+        else
+            MessageBoxes::showError(w->form.get(), text);
+        QCOMPARE(shown, question ? text : MessageBoxes::errorText(text));
+        const QRect area = w->form->screen()->availableGeometry();
+        QVERIFY2(qAbs(box.center().x() - area.center().x()) <= 1 &&
+                     qAbs(box.center().y() - area.center().y()) <= 1,
+                 qPrintable(QStringLiteral("box %1,%2 %3x%4 on %5x%6")
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())
+                                .arg(area.width())
+                                .arg(area.height())));
+    }
 };
 
 QTEST_MAIN(TestUnit1)

@@ -32,6 +32,14 @@ bool CommandLine::asksForTextOnly(int argc, const char *const *argv) {
     return false;
 }
 
+int CommandLine::qtArgumentCount(int argc, const char *const *argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return i;
+    }
+    return argc;
+}
+
 CommandLine CommandLine::parse(const QStringList &args) {
     QCommandLineParser parser;
     describe(parser);

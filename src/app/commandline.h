@@ -20,6 +20,10 @@ public:
     // Whether argv asks only for a text (--help, -h, --help-all, --version, -v), so that no
     // display is needed. Looks at plain argv before any application object exists.
     static bool asksForTextOnly(int argc, const char *const *argv);
+    // How many of argv's first entries, the program's name included, Qt may take its own options
+    // (-platform, -reverse, ...) from: those before "--". After "--", every argument is a file
+    // name whatever it looks like.
+    static int qtArgumentCount(int argc, const char *const *argv);
 
     Action action() const { return m_action; }
     const QString &file() const { return m_file; }

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -46,10 +47,19 @@ int main(int argc, char *argv[]) {
         return print(CommandLine::parse(QCoreApplication::arguments()));
     }
 
-    QApplication app(argc, argv); // takes Qt's own arguments (-platform, -style, ...) out
+    // Qt sees only the arguments before "--" and takes its own options (-platform, -style, ...)
+    // out of them; the rest, "--" included, goes to our parser as it stands.
+    const int qtCount = CommandLine::qtArgumentCount(argc, argv);
+    std::vector<char *> qtArgv(argv, argv + qtCount);
+    qtArgv.push_back(nullptr);
+    int qtArgc = qtCount;
+    QApplication app(qtArgc, qtArgv.data());
     setNames();
     QGuiApplication::setDesktopFileName(ProgramInfo::desktopId());
-    const CommandLine line = CommandLine::parse(QCoreApplication::arguments());
+    QStringList args = QCoreApplication::arguments();
+    for (int i = qtCount; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine line = CommandLine::parse(args);
     if (line.action() != CommandLine::Action::Run)
         return print(line);
 

@@ -73,7 +73,14 @@ void DesktopIntegration::exportCatalogue(Format format) {
         errno = 0;
         if (!file.commit())
             FileError::raise(errorNumber(), *path);
+        Q_EMIT fileActionReported(
+            QStringLiteral("Exported %1 as %2 to %3")
+                .arg(m_workflow.itemCountText(),
+                     format == Format::Csv ? QStringLiteral("CSV") : QStringLiteral("JSON"),
+                     QFileInfo(*path).fileName()));
     } catch (const AppError &error) {
+        Q_EMIT fileActionReported(QStringLiteral("Could not export to %1: %2")
+                                      .arg(EditingWorkflow::absolutePath(*path), error.text()));
         showError(QStringLiteral("%1: %2").arg(*path, error.text()));
     }
 }

@@ -48,6 +48,8 @@ Q_SIGNALS:
     void fileDropped(const QString &path);
     // PNG files dropped on the grid: to become ICON rows, as Add key "<BASE64-ICON>" makes them.
     void iconsDropped(const QStringList &paths);
+    // How an export ended, in a line for a person ("Exported 3 items as CSV to x.csv").
+    void fileActionReported(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -10,6 +10,7 @@
 #include "problemsmodel.h"
 #include "problemspanel.h"
 #include "programinfo.h"
+#include "statusline.h"
 #include "validateallprogress.h"
 #include "valuesources.h"
 
@@ -146,9 +147,10 @@ TForm1::TForm1(const Seams &seams, QWidget *parent)
     createViews();
     connectHandlers();
 
-    // Size of the area below the menu bar, and the opening position; the first show keeps the
-    // window on the screen.
-    resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
+    // Size of the area below the menu bar and above the status bar, and the opening position;
+    // the first show keeps the window on the screen.
+    resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height() +
+                                    statusBar()->sizeHint().height());
     move(kPosition);
 
     FormCreate();
@@ -323,6 +325,12 @@ void TForm1::createViews() {
     m_desktopIntegration =
         new DesktopIntegration(*this, *m_itemedit, *m_workflow, *m_catalogueMenu,
                                {m_seams.chooseExportFile, m_seams.showError}, this);
+
+    // Under the window's own area, which keeps its size.
+    m_statusLine = new StatusLine(*m_workflow, this);
+    setStatusBar(m_statusLine);
+    connect(m_desktopIntegration, &DesktopIntegration::fileActionReported, m_statusLine,
+            &StatusLine::showOutcome);
 }
 
 QAction *TForm1::problemsAction() const {

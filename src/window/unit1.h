@@ -25,6 +25,7 @@ class QMenu;
 class QSplitter;
 class QToolBar;
 class QToolButton;
+class StatusLine;
 
 // The program's window: the item list on the left, the grid of the item being edited on the
 // right, the message log along the bottom, two toolbars, the File menu and the Catalogue menu
@@ -105,6 +106,8 @@ public:
     QAction *findAction() const { return m_findAction; }
     IconCellActions *iconCellActions() const { return m_iconCellActions; }
     DesktopIntegration *desktopIntegration() const { return m_desktopIntegration; }
+    // The line under the window's own area: file, items, not yet written, last file action.
+    StatusLine *statusLine() const { return m_statusLine; }
 
     // The 13 entries of the key chooser, in order.
     static QStringList knownKeys();
@@ -194,6 +197,7 @@ private:
     QAction *m_findAction = nullptr;
     IconCellActions *m_iconCellActions = nullptr;
     DesktopIntegration *m_desktopIntegration = nullptr;
+    StatusLine *m_statusLine = nullptr;
     QFileDialog *m_openDialog = nullptr;
     QFileDialog *m_saveDialog = nullptr;
     QFileDialog *m_pngDialog = nullptr;

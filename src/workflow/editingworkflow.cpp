@@ -1,5 +1,6 @@
 #include "editingworkflow.h"
 
+#include "apperror.h"
 #include "cataloguereader.h"
 #include "cataloguesaver.h"
 #include "catalogueterms.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace {
 
@@ -113,6 +115,7 @@ void EditingWorkflow::saveItem() {
         m_items.append(m_rows.value(nameRow), ItemRecord::fromLines(m_rows.lines()));
         m_log.append(QByteArrayLiteral("Save OK"));
         setItemSaved(true);
+        setModified(true);
         return;
     }
 
@@ -127,6 +130,7 @@ void EditingWorkflow::saveItem() {
     }
     m_log.append(QByteArrayLiteral("Update OK"));
     setItemSaved(true);
+    setModified(true);
 }
 
 bool EditingWorkflow::validate() {
@@ -181,6 +185,7 @@ void EditingWorkflow::deleteItem() {
     m_items.remove(m_listSelection);
     setListSelection(-1);
     setLastItemIndex(-1);
+    setModified(true);
 }
 
 void EditingWorkflow::addKey(QByteArrayView chosen) {
@@ -235,6 +240,7 @@ void EditingWorkflow::fileNew() {
     setListSelection(-1);
     setLastItemIndex(-1);
     m_file.partialRead.reset();
+    setModified(false);
 }
 
 std::optional<ReadOutcome> EditingWorkflow::load() {
@@ -244,7 +250,8 @@ std::optional<ReadOutcome> EditingWorkflow::load() {
     return load(*chosen);
 }
 
-ReadOutcome EditingWorkflow::load(const QString &path) {
+ReadOutcome EditingWorkflow::load(const QString &given) {
+    const QString path = absolutePath(given);
     if (SaveBackup::find(path)) {
         const QString question = QStringLiteral("A save of %1 was interrupted; restore the "
                                                 "previous content from the backup?")
@@ -266,15 +273,25 @@ ReadOutcome EditingWorkflow::load(const QString &path) {
     m_file = CatalogueFile{path, path, std::nullopt, std::nullopt};
     if (stamp)
         m_file.onDisk = CatalogueFile::OnDisk{path, *stamp};
+    // What is in the list now is what the file holds, or its part that could be read.
+    setModified(false);
+    Q_EMIT fileChanged();
     ReadOutcome outcome;
     try {
         outcome = readCatalogue(path, m_items, m_log);
-    } catch (...) {
+    } catch (const AppError &error) {
         // What was not read must not be lost by a save onto the same file either.
+        if (stamp)
+            m_file.partialRead = PartialRead{*stamp, 0, -1, -1, 0};
+        Q_EMIT fileActionReported(QStringLiteral("Could not load %1: %2").arg(path, error.text()));
+        throw;
+    } catch (...) {
         if (stamp)
             m_file.partialRead = PartialRead{*stamp, 0, -1, -1, 0};
         throw;
     }
+    Q_EMIT fileActionReported(
+        QStringLiteral("Loaded %1 from %2").arg(itemCountText(), QFileInfo(path).fileName()));
     if (stamp && outcome.stoppedEarly()) {
         m_file.partialRead = PartialRead{*stamp, outcome.stopLine, outcome.bytesLeft,
                                          outcome.bytesRead, outcome.contentHash};
@@ -289,8 +306,26 @@ std::optional<EditingWorkflow::SaveResult> EditingWorkflow::save() {
     return save(*chosen);
 }
 
-EditingWorkflow::SaveResult EditingWorkflow::save(const QString &path) {
-    m_file.path = path;
+EditingWorkflow::SaveResult EditingWorkflow::save(const QString &given) {
+    const QString path = absolutePath(given);
+    if (m_file.path != path) {
+        m_file.path = path;
+        Q_EMIT fileChanged();
+    }
+    try {
+        const SaveResult result = saveTo(path);
+        Q_EMIT fileActionReported(
+            result == SaveResult::Saved
+                ? QStringLiteral("Saved %1 to %2").arg(itemCountText(), QFileInfo(path).fileName())
+                : QStringLiteral("Nothing written to %1").arg(QFileInfo(path).fileName()));
+        return result;
+    } catch (const AppError &error) {
+        Q_EMIT fileActionReported(QStringLiteral("Could not save %1: %2").arg(path, error.text()));
+        throw;
+    }
+}
+
+EditingWorkflow::SaveResult EditingWorkflow::saveTo(const QString &path) {
 
     CatalogueSaver saver(path);
     // Pipes and devices are written as streams; what they held before is nothing to lose.
@@ -318,6 +353,7 @@ EditingWorkflow::SaveResult EditingWorkflow::save(const QString &path) {
         if (after)
             m_file.onDisk = CatalogueFile::OnDisk{path, *after};
     }
+    setModified(false);
     return SaveResult::Saved;
 }
 
@@ -344,6 +380,26 @@ void EditingWorkflow::setSaveItemEnabled(bool enabled) {
         return;
     m_saveItemEnabled = enabled;
     Q_EMIT saveItemEnabledChanged(enabled);
+}
+
+void EditingWorkflow::setModified(bool modified) {
+    if (modified == m_modified)
+        return;
+    m_modified = modified;
+    Q_EMIT modifiedChanged(modified);
+}
+
+QString EditingWorkflow::itemCountText() const {
+    const qsizetype count = m_items.count();
+    // English digit grouping whatever the desktop's language: the rest of the text is English.
+    const QString number = QLocale(QLocale::English, QLocale::UnitedStates).toString(count);
+    return count == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(number);
+}
+
+QString EditingWorkflow::absolutePath(const QString &path) {
+    if (path.isEmpty())
+        return path;
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 std::optional<QString> EditingWorkflow::chooseComparisonFile() {

@@ -86,6 +86,14 @@ public:
     const QString &openFileName() const { return m_file.loadedPath; }
     const QString &saveFileName() const { return m_file.path; }
     const std::optional<PartialRead> &partialRead() const { return m_file.partialRead; }
+    // Whether the catalogue holds changes not yet written to a file: set by every change to the
+    // item list (Save item, Delete), cleared by Load, File New and a save that wrote.
+    bool modified() const { return m_modified; }
+    // The name a path is kept under: absolute against the current folder, "." and ".." taken out
+    // by the letters, a symbolic link kept as the user's name for its file. Empty stays empty.
+    static QString absolutePath(const QString &path);
+    // The number of items for a person: "1 item", "3 items", "100,000 items".
+    QString itemCountText() const;
 
     // Shows the entry at the list selection in the grid, after the unsaved-changes question.
     void selectItem();
@@ -149,6 +157,11 @@ Q_SIGNALS:
     void itemSavedChanged(bool saved);
     void lastItemIndexChanged(qsizetype index);
     void saveItemEnabledChanged(bool enabled);
+    void modifiedChanged(bool modified);
+    // The file the catalogue belongs to (file()) changed: after Load, or Save chose a file.
+    void fileChanged();
+    // How the last file action ended, in a line for a person ("Saved 3 items to a.deu").
+    void fileActionReported(const QString &text);
 
 protected:
     // Load's reading of the chosen file (ReadCatalogue).
@@ -161,6 +174,9 @@ private:
     void setItemSaved(bool saved);
     void setLastItemIndex(qsizetype index);
     void setSaveItemEnabled(bool enabled);
+    void setModified(bool modified);
+    // save(path) once path is absolute, without the report.
+    SaveResult saveTo(const QString &path);
     // Asks what a save onto path needs asked (partlyRead: the file Load read in part; a file
     // changed on disk); false when the user declines.
     bool confirmSaveOnto(const QString &path, const std::optional<FileStamp> &before,
@@ -181,4 +197,5 @@ private:
     qsizetype m_lastItemIndex = -1;
     bool m_saveItemEnabled = true;
     CatalogueFile m_file;
+    bool m_modified = false;
 };

@@ -94,6 +94,31 @@ private Q_SLOTS:
         QVERIFY2(line.text().startsWith(text), qPrintable(line.text()));
     }
 
+    // Qt's own options are taken only before "--".
+    void qtArgumentCount_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("count");
+        QTest::newRow("nothing") << QStringList{} << 1;
+        QTest::newRow("a file") << QStringList{QStringLiteral("a.deu")} << 2;
+        QTest::newRow("a file named like a Qt option after --")
+            << QStringList{QStringLiteral("--"), QStringLiteral("-reverse")} << 1;
+        QTest::newRow("a Qt option, then --")
+            << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--"),
+                           QStringLiteral("-platform")}
+            << 3;
+    }
+    void qtArgumentCount() {
+        QFETCH(QStringList, args);
+        QFETCH(int, count);
+        QList<QByteArray> bytes{QByteArrayLiteral("vandrel")};
+        for (const QString &arg : std::as_const(args))
+            bytes.append(arg.toLocal8Bit());
+        std::vector<const char *> argv;
+        for (const QByteArray &arg : std::as_const(bytes))
+            argv.push_back(arg.constData());
+        QCOMPARE(CommandLine::qtArgumentCount(int(argv.size()), argv.data()), count);
+    }
+
     void answersWithoutADisplay_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QByteArray>("out");

@@ -5,12 +5,14 @@
 #include "keyvaluegrid.h"
 #include "messageboxes.h"
 #include "scriptedform.h"
+#include "statusline.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -840,6 +842,101 @@ private Q_SLOTS:
                                 .arg(box.height())
                                 .arg(area.width())
                                 .arg(area.height())));
+    }
+
+    // The status line under the window's own area, which keeps its size: the file by name, the
+    // number of items, whether changes are not yet written, and how the last file action ended.
+    // The log keeps only its own lines.
+    void statusLine() {
+        auto w = makeWindow();
+        TForm1 &form = *w->form;
+        const StatusLine &status = *form.statusLine();
+        QVERIFY(status.isVisible());
+        QCOMPARE(form.statusBar(), form.statusLine());
+        QCOMPARE(status.geometry().top() - form.menuBar()->geometry().bottom() - 1, 441);
+        QCOMPARE(form.centralWidget()->width(), 844);
+
+        // Loaded by a name relative to the current folder: kept and shown by its whole path.
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        const QString path = writeFile(QStringLiteral("status.deu"), kThreeItems);
+        w->prompter.openChoices << QStringLiteral("status.deu");
+        form.Load1()->trigger();
+        QCOMPARE(status.fileLabel()->text(), QStringLiteral("status.deu"));
+        QCOMPARE(status.fileLabel()->toolTip(), path);
+        QCOMPARE(status.countLabel()->text(), QStringLiteral("3 items"));
+        QCOMPARE(status.modifiedLabel()->text(), QString());
+        QCOMPARE(status.outcomeLabel()->text(), QStringLiteral("Loaded 3 items from status.deu"));
+
+        clickListRow(form, 1);
+        QTest::mouseClick(form.button4(), Qt::LeftButton); // Save item
+        QCOMPARE(status.modifiedLabel()->text(), QStringLiteral("not yet written"));
+        const QStringList log = logLines(form);
+
+        // File > Save starts at the whole path, wherever the current folder is now.
+        QVERIFY(QDir::setCurrent(QDir::tempPath()));
+        w->prompter.saveChoices << path; // Enter
+        form.Save1()->trigger();
+        QCOMPARE(w->prompter.saveStarts, QStringList{path});
+        QCOMPARE(status.modifiedLabel()->text(), QString());
+        QCOMPARE(status.outcomeLabel()->text(), QStringLiteral("Saved 3 items to status.deu"));
+        QCOMPARE(logLines(form), log);
+
+        // A failed load: the box keeps its own text, the status line names the file.
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        w->prompter.openChoices << QStringLiteral("missing.deu");
+        form.Load1()->trigger();
+        QCOMPARE(w->errors, QStringList{QStringLiteral("File not found.")});
+        QCOMPARE(status.outcomeLabel()->text(),
+                 QStringLiteral("Could not load %1: File not found")
+                     .arg(m_dir.filePath(QStringLiteral("missing.deu"))));
+        QCOMPARE(status.fileLabel()->toolTip(), m_dir.filePath(QStringLiteral("missing.deu")));
+        QCOMPARE(status.countLabel()->text(), QStringLiteral("0 items"));
+        QVERIFY(logLines(form).isEmpty());
+
+        // Thousands grouped as in English, whatever the desktop's language.
+        QByteArray many;
+        for (int i = 0; i < 1234; ++i)
+            many += "NAZEV: N" + QByteArray::number(i) + "\r\nTYP: Web\r\n\r\n";
+        w->prompter.openChoices << writeFile(QStringLiteral("many.deu"), many);
+        form.Load1()->trigger();
+        QCOMPARE(status.countLabel()->text(), QStringLiteral("1,234 items"));
+        QVERIFY(QDir::setCurrent(previous));
+    }
+
+    // An export's outcome shows in the status line; one that fails names the whole path there.
+    void statusLineAfterExport() {
+        ScriptedPrompter prompter;
+        QStringList errors;
+        QString target = m_dir.filePath(QStringLiteral("x.csv"));
+        TForm1::Seams seams;
+        seams.prompter = &prompter;
+        seams.showError = [&errors](const QString &text) { errors.append(text); };
+        seams.clock = &m_clock;
+        seams.languageFilePath = QStringLiteral(VANDREL_TEST_DATA "/window/types.lng");
+        seams.chooseExportFile = [&target](DesktopIntegration::Format, const QString &) {
+            return std::optional<QString>(target);
+        };
+        TForm1 form(seams);
+        prompter.openChoices << writeFile(QStringLiteral("export.deu"), kThreeItems);
+        form.Load1()->trigger();
+        const QStringList log = logLines(form);
+
+        form.desktopIntegration()->exportCsvAction()->trigger();
+        QCOMPARE(form.statusLine()->outcomeLabel()->text(),
+                 QStringLiteral("Exported 3 items as CSV to x.csv"));
+        target = m_dir.filePath(QStringLiteral("x.json"));
+        form.desktopIntegration()->exportJsonAction()->trigger();
+        QCOMPARE(form.statusLine()->outcomeLabel()->text(),
+                 QStringLiteral("Exported 3 items as JSON to x.json"));
+        QVERIFY(errors.isEmpty());
+
+        target = m_dir.filePath(QStringLiteral("none/x.csv"));
+        form.desktopIntegration()->exportCsvAction()->trigger();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(form.statusLine()->outcomeLabel()->text().startsWith(
+            QStringLiteral("Could not export to %1: ").arg(target)));
+        QCOMPARE(logLines(form), log);
     }
 };
 

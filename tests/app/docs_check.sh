@@ -44,8 +44,11 @@ for command in $commands; do
   has_word "$cli_synopsis" "vandrel-cli $command" ||
     problem "vandrel-cli.1's synopsis lacks the command $command"
 done
+# An option's entry: a tag that starts with it ("-h, --help", "--partial"), or a command's tag
+# that gives it a value ("export --format=csv FILE").
+has_entry() { grep -qE -- "^((-[a-z] *, *)?$2( |=|\$)|[a-z-]+ $2=)" <<<"$1"; }
 for option in $(options_of "$cli_help"); do
-  has_word "$cli_tags" "$option" || problem "vandrel-cli.1 has no entry for the option $option"
+  has_entry "$cli_tags" "$option" || problem "vandrel-cli.1 has no entry for the option $option"
 done
 exit_section=$(plain_man "$cli_man" | sed -n '/^\.SH EXIT STATUS/,/^\.SH [^E]/p')
 for status in $statuses; do
@@ -58,7 +61,7 @@ done
 
 gui_tags=$(man_tags "$data/man/vandrel.1")
 for option in $(options_of "$(help_section "$gui_help" Options)"); do
-  has_word "$gui_tags" "$option" || problem "vandrel.1 has no entry for the option $option"
+  has_entry "$gui_tags" "$option" || problem "vandrel.1 has no entry for the option $option"
 done
 
 # The completion, run for real with the few helpers of bash-completion it uses stood in for.

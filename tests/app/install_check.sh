@@ -30,7 +30,7 @@ for f in "$prefix"/bin/*; do
 done
 grep -qx 'Name=Dorvath' "$desktop" || { echo "FAIL: the desktop entry is not named Dorvath"; fail=1; }
 grep -qx 'Exec=vandrel %f' "$desktop" || { echo "FAIL: the desktop entry passes no file"; fail=1; }
-grep -qx 'MimeType=application/x-vandrel-catalogue;text/plain;' "$desktop" ||
+grep -qx 'MimeType=application/x-vandrel-catalogue;' "$desktop" ||
   { echo "FAIL: the desktop entry's MIME types"; fail=1; }
 
 if command -v desktop-file-validate >/dev/null; then

@@ -49,7 +49,8 @@ const QString kInPlaceQuestion =
 // Touch sets the file's times to now; RewriteSameBytes writes the same bytes in place and moves
 // the modification time on by a second; OtherBytesOldTime writes other bytes of the same size in
 // place and sets the modification time back to what it was. SavedThroughLink saves through the
-// symbolic link via.deu to the file first; SavedThroughLinkThenAppend then appends to the file.
+// symbolic link via.deu to the file first (SavedOnceThenTouch saves and touches);
+// SavedThroughLinkThenAppend then appends to the file.
 enum class Before {
     Nothing,
     AppendToFile,
@@ -60,6 +61,7 @@ enum class Before {
     OtherBytesOldTime,
     FileNew,
     SavedOnceThenAppend,
+    SavedOnceThenTouch,
     SavedThroughLink,
     SavedThroughLinkThenAppend,
     LockFolder
@@ -146,6 +148,8 @@ private Q_SLOTS:
             << false;
         QTest::newRow("changed after the last save")
             << kWhole << Before::SavedOnceThenAppend << "same" << Answers{No} << changed << false;
+        QTest::newRow("touched after the last save")
+            << kBareLf << Before::SavedOnceThenTouch << "same" << Answers{} << none << true;
         QTest::newRow("changed on disk, saved to another file")
             << kWhole << Before::AppendToFile << "other" << Answers{} << none << true;
         QTest::newRow("partial read, the same bytes under a new inode, No")
@@ -228,12 +232,17 @@ private Q_SLOTS:
                 0);
             break;
         }
+        case Before::SavedOnceThenTouch:
+            prompter.saveChoices.append(file);
+            QCOMPARE(workflow.save(), EditingWorkflow::SaveResult::Saved);
+            QVERIFY(fileBytes(file) != loaded);
+            [[fallthrough]];
         case Before::Touch:
         case Before::RewriteSameBytes:
         case Before::OtherBytesOldTime: {
             const std::optional<FileStamp> stamp = FileStamp::of(file);
             QVERIFY(stamp);
-            if (before == Before::Touch) {
+            if (before == Before::Touch || before == Before::SavedOnceThenTouch) {
                 // Until the file system's clock has moved on from the stamp.
                 for (int i = 0; i < 1000 && FileStamp::of(file) == stamp; ++i) {
                     QThread::msleep(1);

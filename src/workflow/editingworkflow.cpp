@@ -272,7 +272,7 @@ ReadOutcome EditingWorkflow::load(const QString &given) {
     const std::optional<FileStamp> stamp = FileStamp::of(path);
     m_file = CatalogueFile{path, path, std::nullopt, std::nullopt};
     if (stamp)
-        m_file.onDisk = CatalogueFile::OnDisk{path, *stamp};
+        m_file.onDisk = CatalogueFile::OnDisk{path, *stamp, std::nullopt};
     // What is in the list now is what the file holds, or its part that could be read.
     setModified(false);
     Q_EMIT fileChanged();
@@ -292,6 +292,9 @@ ReadOutcome EditingWorkflow::load(const QString &given) {
     }
     Q_EMIT fileActionReported(
         QStringLiteral("Loaded %1 from %2").arg(itemCountText(), QFileInfo(path).fileName()));
+    // The reader hashed every byte it took: when that is the whole file, its content is known.
+    if (m_file.onDisk && outcome.bytesRead == m_file.onDisk->stamp.size)
+        m_file.onDisk->contentHash = outcome.contentHash;
     if (stamp && outcome.stoppedEarly()) {
         m_file.partialRead = PartialRead{*stamp, outcome.stopLine, outcome.bytesLeft,
                                          outcome.bytesRead, outcome.contentHash};
@@ -348,10 +351,7 @@ EditingWorkflow::SaveResult EditingWorkflow::saveTo(const QString &path) {
     if (ontoPartlyRead)
         m_file.partialRead.reset();
     if (saver.method() != CatalogueSaver::Method::Stream) {
-        const std::optional<FileStamp> after = FileStamp::of(path);
-        m_file.onDisk.reset();
-        if (after)
-            m_file.onDisk = CatalogueFile::OnDisk{path, *after};
+        m_file.onDisk = writtenFile(path);
     }
     setModified(false);
     return SaveResult::Saved;
@@ -459,10 +459,32 @@ bool EditingWorkflow::confirmSaveOnto(const QString &path, const std::optional<F
     const bool same = known.stamp.sameFile(*before) ||
                       QDir::cleanPath(QFileInfo(known.path).absoluteFilePath()) ==
                           QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    if (!same || known.stamp == *before)
+    if (!same || !changedOnDisk(path, *before, known))
         return true;
     const QString question =
         QStringLiteral("%1 has changed on disk since it was loaded or last saved; replace it?")
             .arg(path);
     return m_prompter.ask(question) == Prompter::Answer::Yes;
+}
+
+bool EditingWorkflow::changedOnDisk(const QString &path, const FileStamp &before,
+                                    const CatalogueFile::OnDisk &known) {
+    if (before == known.stamp)
+        return false;
+    if (before.size != known.stamp.size || !known.contentHash)
+        return true;
+    // Touched, rewritten with the same bytes or put back under a new inode: only the bytes tell.
+    return ContentHash::ofFile(path, before.size) != known.contentHash;
+}
+
+std::optional<EditingWorkflow::CatalogueFile::OnDisk>
+EditingWorkflow::writtenFile(const QString &path) {
+    const std::optional<FileStamp> after = FileStamp::of(path);
+    if (!after)
+        return std::nullopt;
+    // Read back once; a writer that came in meanwhile leaves the content unknown.
+    std::optional<quint64> hash = ContentHash::ofFile(path, after->size);
+    if (FileStamp::of(path) != after)
+        hash.reset();
+    return CatalogueFile::OnDisk{path, *after, hash};
 }

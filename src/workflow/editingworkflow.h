@@ -65,11 +65,13 @@ public:
     struct CatalogueFile {
         QString loadedPath; // the file last chosen for Load (the open dialog starts there)
         QString path;       // the file last chosen for Load or Save (the save dialog starts there)
-        // The file last loaded or saved to, by the name it was reached under and its stamp then;
-        // none when it was not on disk.
+        // The file last loaded or saved to, by the name it was reached under, its stamp then and
+        // the ContentHash of the stamp.size bytes the editor read or wrote there (none when the
+        // editor did not see them all); none when it was not on disk.
         struct OnDisk {
             QString path;
             FileStamp stamp;
+            std::optional<quint64> contentHash;
         };
         std::optional<OnDisk> onDisk;
         // What the last Load left unread; gone after a save onto that file, File New or a Load.
@@ -184,6 +186,12 @@ private:
     // Whether the file at path, as before says it is now, is the one Load read in part: the same
     // file, or the same bytes under another identity.
     bool isPartlyReadFile(const QString &path, const FileStamp &before) const;
+    // Whether the file at path, as before says it is now, holds other bytes than the editor last
+    // read or wrote at known: no read when the stamps match or the sizes differ.
+    static bool changedOnDisk(const QString &path, const FileStamp &before,
+                              const CatalogueFile::OnDisk &known);
+    // The stamp and ContentHash of what the editor has just written at path.
+    static std::optional<CatalogueFile::OnDisk> writtenFile(const QString &path);
 
     Prompter &m_prompter;
     const Clock &m_clock;

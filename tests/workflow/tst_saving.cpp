@@ -4,6 +4,7 @@
 #include "catalogueformat.h"
 #include "fileaccessas.h"
 #include "filebytes.h"
+#include "filestamp.h"
 #include "scriptedprompter.h"
 
 #include <QDir>
@@ -11,7 +12,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +32,8 @@ const QByteArray kPartial = "NAZEV:A\r\nTYP:x\r\n\r\nNAZEV:B\r\nTYP:x\r\n \r\n"
                             "NAZEV:C\r\nTYP:x\r\n\r\nNAZEV:D\r\nTYP:x\r\n\r\n";
 const qsizetype kPartialLeft = kPartial.size() - kPartial.indexOf(" \r\n");
 const QByteArray kWhole = "NAZEV:A\r\nTYP:x\r\n\r\nNAZEV:B\r\nTYP:x\r\n\r\n";
+// The same items with bare line feeds: a save writes other bytes than a Load of it read.
+const QByteArray kBareLf = "NAZEV:A\nTYP:x\n\nNAZEV:B\nTYP:x\n\n";
 
 const QString kPartialQuestion = QStringLiteral("was read only up to line 6; saving replaces it "
                                                 "and drops the rest (%1 bytes)")
@@ -41,15 +46,40 @@ const QString kInPlaceQuestion =
 // What happens between the Load and the Save.
 // ReplaceFile renames a copy of the same bytes over the file (a new inode); ReplaceWithOtherBytes
 // does the same with one byte past the stop changed, so that only the content tells them apart.
+// Touch sets the file's times to now; RewriteSameBytes writes the same bytes in place and moves
+// the modification time on by a second; OtherBytesOldTime writes other bytes of the same size in
+// place and sets the modification time back to what it was. SavedThroughLink saves through the
+// symbolic link via.deu to the file first (SavedOnceThenTouch saves and touches);
+// SavedThroughLinkThenAppend then appends to the file.
 enum class Before {
     Nothing,
     AppendToFile,
     ReplaceFile,
     ReplaceWithOtherBytes,
+    Touch,
+    RewriteSameBytes,
+    OtherBytesOldTime,
     FileNew,
     SavedOnceThenAppend,
+    SavedOnceThenTouch,
+    SavedThroughLink,
+    SavedThroughLinkThenAppend,
     LockFolder
 };
+
+// Sets the modification time of path to modifiedNs (nanoseconds since the epoch), the access
+// time to now; UTIME_NOW for both when modifiedNs is negative, as touch does.
+bool setModified(const QString &path, qint64 modifiedNs) {
+    timespec times[2]{};
+    times[0].tv_nsec = UTIME_NOW;
+    if (modifiedNs < 0) {
+        times[1].tv_nsec = UTIME_NOW;
+    } else {
+        times[1].tv_sec = time_t(modifiedNs / 1000000000);
+        times[1].tv_nsec = long(modifiedNs % 1000000000);
+    }
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
 
 // Reads the first item, then fails as a broken disk would.
 class FailingReadWorkflow : public EditingWorkflow {
@@ -104,17 +134,28 @@ private Q_SLOTS:
             << kWhole << Before::AppendToFile << "same" << Answers{No} << changed << false;
         QTest::newRow("changed on disk, Yes")
             << kWhole << Before::AppendToFile << "same" << Answers{Yes} << changed << true;
-        QTest::newRow("replaced on disk, box closed")
-            << kWhole << Before::ReplaceFile << "same" << Answers{Closed} << changed << false;
+        QTest::newRow("the same bytes under a new inode")
+            << kWhole << Before::ReplaceFile << "same" << Answers{} << none << true;
+        QTest::newRow("touched") << kWhole << Before::Touch << "same" << Answers{} << none << true;
+        QTest::newRow("the same bytes rewritten under a new time")
+            << kWhole << Before::RewriteSameBytes << "same" << Answers{} << none << true;
+        QTest::newRow("other bytes of the same size under the old time, box closed")
+            << kWhole << Before::OtherBytesOldTime << "same" << Answers{Closed} << changed << false;
+        QTest::newRow("saved through a link, then saved onto its file")
+            << kBareLf << Before::SavedThroughLink << "same" << Answers{} << none << true;
+        QTest::newRow("saved through a link, file changed, saved through the link")
+            << kBareLf << Before::SavedThroughLinkThenAppend << "via" << Answers{No} << changed
+            << false;
         QTest::newRow("changed after the last save")
             << kWhole << Before::SavedOnceThenAppend << "same" << Answers{No} << changed << false;
+        QTest::newRow("touched after the last save")
+            << kBareLf << Before::SavedOnceThenTouch << "same" << Answers{} << none << true;
         QTest::newRow("changed on disk, saved to another file")
             << kWhole << Before::AppendToFile << "other" << Answers{} << none << true;
         QTest::newRow("partial read, the same bytes under a new inode, No")
             << kPartial << Before::ReplaceFile << "same" << Answers{No} << partial << false;
-        QTest::newRow("partial read, the same bytes under a new inode, Yes to both")
-            << kPartial << Before::ReplaceFile << "same" << Answers{Yes, Yes}
-            << QStringList{kPartialQuestion, kChangedQuestion} << true;
+        QTest::newRow("partial read, the same bytes under a new inode, Yes")
+            << kPartial << Before::ReplaceFile << "same" << Answers{Yes} << partial << true;
         QTest::newRow("partial read, other bytes of the same size under a new inode")
             << kPartial << Before::ReplaceWithOtherBytes << "same" << Answers{No} << changed
             << false;
@@ -147,6 +188,8 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
         const QString file = folder + QStringLiteral("/catalogue.deu");
         QVERIFY(writeFile(file, loaded));
+        const QString via = dir.filePath(QStringLiteral("via.deu"));
+        QVERIFY(QFile::link(file, via));
         QString path = file;
         if (target == QLatin1String("symlink")) {
             path = dir.filePath(QStringLiteral("link.deu"));
@@ -156,6 +199,8 @@ private Q_SLOTS:
             QCOMPARE(
                 ::link(QFile::encodeName(file).constData(), QFile::encodeName(path).constData()),
                 0);
+        } else if (target == QLatin1String("via")) {
+            path = via;
         } else if (target == QLatin1String("other")) {
             path = dir.filePath(QStringLiteral("other.deu"));
         } else if (target != QLatin1String("same")) {
@@ -187,6 +232,48 @@ private Q_SLOTS:
                 0);
             break;
         }
+        case Before::SavedOnceThenTouch:
+            prompter.saveChoices.append(file);
+            QCOMPARE(workflow.save(), EditingWorkflow::SaveResult::Saved);
+            QVERIFY(fileBytes(file) != loaded);
+            [[fallthrough]];
+        case Before::Touch:
+        case Before::RewriteSameBytes:
+        case Before::OtherBytesOldTime: {
+            const std::optional<FileStamp> stamp = FileStamp::of(file);
+            QVERIFY(stamp);
+            if (before == Before::Touch || before == Before::SavedOnceThenTouch) {
+                // Until the file system's clock has moved on from the stamp.
+                for (int i = 0; i < 1000 && FileStamp::of(file) == stamp; ++i) {
+                    QThread::msleep(1);
+                    QVERIFY(setModified(file, -1));
+                }
+                QVERIFY(FileStamp::of(file) != stamp);
+                break;
+            }
+            QByteArray bytes = loaded;
+            if (before == Before::OtherBytesOldTime)
+                bytes[bytes.lastIndexOf('B')] = 'C';
+            QVERIFY(writeFile(file, bytes));
+            QVERIFY(setModified(file, before == Before::RewriteSameBytes
+                                          ? stamp->modifiedNs + 1000000000
+                                          : stamp->modifiedNs));
+            const std::optional<FileStamp> now = FileStamp::of(file);
+            QVERIFY(now && now->sameFile(*stamp));
+            QCOMPARE(now->size, stamp->size);
+            QCOMPARE(now->modifiedNs == stamp->modifiedNs, before == Before::OtherBytesOldTime);
+            break;
+        }
+        case Before::SavedThroughLink:
+        case Before::SavedThroughLinkThenAppend:
+            prompter.saveChoices.append(via);
+            QCOMPARE(workflow.save(), EditingWorkflow::SaveResult::Saved);
+            QVERIFY(prompter.questions.isEmpty());
+            QVERIFY(QFileInfo(via).isSymLink());
+            QVERIFY(fileBytes(file) != loaded);
+            if (before == Before::SavedThroughLinkThenAppend)
+                QVERIFY(writeFile(file, "NAZEV:E\r\n\r\n", QIODevice::Append));
+            break;
         case Before::FileNew:
             workflow.fileNew();
             QVERIFY(!workflow.partialRead());

@@ -10,4 +10,7 @@ struct CliFailure {
     QByteArray path;
     QString text;
     int systemError = 0;
+    // Another name for path that text may use (a link that stood in for a name that text cannot
+    // carry); printed as path.
+    QByteArray alias = {};
 };

@@ -3,6 +3,7 @@
 #include "apperror.h"
 #include "backupcommand.h"
 #include "bufferedoutput.h"
+#include "catalogueoutput.h"
 #include "cataloguereader.h"
 #include "cataloguesaver.h"
 #include "cataloguewriter.h"
@@ -82,6 +83,12 @@ int statusOf(const ReadOutcome &outcome, const MessageLog &log) {
     return outcome.stoppedEarly() ? ExitStoppedEarly : log.count() == 0 ? ExitOk : ExitReported;
 }
 
+QByteArray noBackupText(const QByteArray &out) {
+    // The saver words it; the name goes in as the bytes given, which its text may not carry.
+    static const QString kPlace = QStringLiteral("\x01");
+    return CatalogueSaver::noBackupText(kPlace).toUtf8().replace(kPlace.toUtf8(), out);
+}
+
 QByteArray inputName(const QByteArray &arg) {
     return arg == "-" ? QByteArrayLiteral("standard input") : arg;
 }
@@ -98,7 +105,9 @@ void forFile(QByteArrayView path, const std::function<void()> &work) {
 
 void printFailure(const CliFailure &failure) {
     // A text that already starts with the file's name (the saver's often do) is not named twice.
-    const QByteArray reason = failure.text.toUtf8();
+    QByteArray reason = failure.text.toUtf8();
+    if (!failure.alias.isEmpty())
+        reason.replace(failure.alias, failure.path);
     const qsizetype n = failure.path.size();
     const bool named = reason.startsWith(failure.path) && reason.size() > n &&
                        (reason[n] == ':' || reason[n] == ' ');
@@ -186,50 +195,12 @@ int rewrite(const Arguments &args) {
         return ExitStoppedEarly;
     }
 
-    if (out == "-") {
-        forFile(kStandardOutput, [&] {
-            QFile stdOut;
-            if (!stdOut.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                             QFileDevice::DontCloseHandle))
-                FileError::raise(EBADF);
-            WriteCatalogue(stdOut, items);
-        });
-    } else {
-        // The writer takes a QString: a name that does not survive the trip through it would
-        // be written under another name, so it is refused.
-        const QString name = QFile::decodeName(out);
-        if (QFile::encodeName(name) != out)
-            throw CliFailure{out,
-                             QStringLiteral("Cannot write to a file name that is not "
-                                            "valid in the system's encoding"),
-                             0};
-        bool saved = true;
-        forFile(out, [&] {
-            saved = CatalogueSaver(name).save(items, args.inPlace) == CatalogueSaver::Result::Saved;
-        });
-        if (!saved) {
-            printError(CatalogueSaver::noBackupText(name).toUtf8() + "; " + out +
-                       " was not written (--in-place overwrites it in place without a backup)");
-            return ExitFailure;
-        }
+    if (!writeCatalogue(out, items, args.inPlace)) {
+        printError(noBackupText(out) + "; " + out +
+                   " was not written (--in-place overwrites it in place without a backup)");
+        return ExitFailure;
     }
     return statusOf(outcome, log);
-}
-
-// The file names of the commands that take them as text; a name that does not survive the trip
-// through the system's encoding is refused rather than read or written under another name.
-QStringList textNames(const Arguments &args) {
-    QStringList names;
-    for (const QByteArray &arg : args.files) {
-        const QString name = QFile::decodeName(arg);
-        if (QFile::encodeName(name) != arg)
-            throw CliFailure{arg,
-                             QStringLiteral("Cannot use a file name that is not valid in the "
-                                            "system's encoding"),
-                             0};
-        names.append(name);
-    }
-    return names;
 }
 
 // The catalogue files that command reads or writes, for the check for an interrupted save.
@@ -274,15 +245,11 @@ int run(QByteArrayView command, const Arguments &args) {
         if (command == "types")
             return types(args);
         if (command == "diff")
-            return diff(textNames(args));
-        if (command == "export") {
-            QStringList exportArgs = textNames(args);
-            if (!args.format.isNull())
-                exportArgs.prepend(QStringLiteral("--format=") + QString::fromUtf8(args.format));
-            return exportCatalogue(exportArgs);
-        }
+            return diff(args);
+        if (command == "export")
+            return exportCatalogue(args);
         if (command == "import-json")
-            return importJson(textNames(args));
+            return importJson(args);
         printError("unknown command \"" + command.toByteArray() + "\"; see --help");
         return ExitFailure;
     } catch (const CliFailure &failure) {

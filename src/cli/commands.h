@@ -43,6 +43,9 @@ ReadOutcome readInput(const QByteArray &arg, ItemList &items, MessageLog &log);
 // The exit status of a read: stopped early, reported something, or clean.
 int statusOf(const ReadOutcome &outcome, const MessageLog &log);
 
+// "No backup of OUT could be made beside it", OUT as the bytes given.
+QByteArray noBackupText(const QByteArray &out);
+
 // The name printed for a file argument: "standard input" for "-", else the bytes given.
 QByteArray inputName(const QByteArray &arg);
 

@@ -1,67 +1,52 @@
 #include "diffcommand.h"
 
-#include "apperror.h"
 #include "bufferedoutput.h"
 #include "cataloguecomparison.h"
 #include "cataloguereader.h"
 #include "codepage.h"
+#include "commands.h"
 #include "itemlist.h"
 #include "messagelog.h"
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace Cli {
 
-namespace {
-
-void printProblem(const QString &text) {
-    const QByteArray line = "vandrel-cli: " + text.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-}
-
-} // namespace
-
-int diff(const QStringList &files) {
-    if (files.size() != 2) {
-        printProblem(QStringLiteral("usage: vandrel-cli diff OLD NEW"));
-        return DiffFileError;
+int diff(const Arguments &args) {
+    if (args.files.size() != 2) {
+        printError("usage: vandrel-cli diff OLD NEW");
+        return ExitFailure;
+    }
+    if (args.files.at(0) == "-" && args.files.at(1) == "-") {
+        printError("diff reads standard input once; name a file for OLD or NEW");
+        return ExitFailure;
     }
     ItemList older;
     ItemList newer;
     bool stopped = false;
     for (int side = 0; side < 2; ++side) {
-        const QString &path = files.at(side);
+        const QByteArray &arg = args.files.at(side);
         MessageLog log;
-        try {
-            const ReadOutcome outcome = ReadCatalogue(path, side == 0 ? older : newer, log);
-            if (outcome.stoppedEarly()) {
-                stopped = true;
-                printProblem(QStringLiteral("%1: read only up to line %2; the rest is not compared")
-                                 .arg(path)
-                                 .arg(outcome.stopLine));
-            }
-        } catch (const AppError &error) {
-            printProblem(QStringLiteral("%1: %2").arg(path, error.text()));
-            return DiffFileError;
+        const ReadOutcome outcome = readInput(arg, side == 0 ? older : newer, log);
+        if (outcome.stoppedEarly()) {
+            stopped = true;
+            printError(inputName(arg) + ": read only up to line " +
+                       QByteArray::number(outcome.stopLine) + "; the rest is not compared");
         }
     }
 
     const CatalogueComparison comparison(older, newer);
-    try {
+    writingOut([&] {
         BufferedOutput out(STDOUT_FILENO);
         for (const QByteArray &line : comparison.toText()) {
             out.append(CodePage::toUnicode(line).toUtf8());
             out.append('\n');
         }
         out.flush();
-    } catch (const AppError &error) {
-        printProblem(QStringLiteral("cannot write to standard output: ") + error.text());
-        return DiffFileError;
-    }
+    });
     if (stopped)
-        return DiffReadStopped;
-    return comparison.isEqual() ? DiffEqual : DiffDiffer;
+        return ExitStoppedEarly;
+    return comparison.isEqual() ? ExitOk : ExitReported;
 }
 
 } // namespace Cli

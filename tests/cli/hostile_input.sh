@@ -70,8 +70,10 @@ missing=$(printf '%s/nic\xe9.txt' "$dir")
 err=$("$cli" dump "$missing" 2>&1 >/dev/null)
 [ "$err" = "vandrel-cli: $missing: File not found" ] ||
   { echo "FAIL: missing non-UTF-8 name: $err"; failures=$((failures + 1)); }
-# rewrite never writes under a name other than the one given.
-expect "rewrite to a non-UTF-8 name" 2 "not valid in the system's encoding" -- "$cli" rewrite "$good" "$missing"
+# rewrite writes under the name given, never under another one.
+expect "rewrite to a non-UTF-8 name" 0 "^$" -- "$cli" rewrite "$good" "$missing"
+printf 'TYP:Server\r\nNAZEV:Mail\r\n\r\n' | cmp -s - "$missing" ||
+  { echo "FAIL: rewrite to a non-UTF-8 name: $(od -c "$missing" 2>&1 | head -3)"; failures=$((failures + 1)); }
 if ls "$dir" | grep -q $'\xef\xbf\xbd'; then
   echo "FAIL: rewrite wrote a file under a changed name"
   failures=$((failures + 1))

@@ -1,4 +1,4 @@
-#include "diffcommand.h"
+#include "commands.h"
 #include "filebytes.h"
 
 #include <QFile>
@@ -17,7 +17,8 @@ struct Run {
     QByteArray err;
 };
 
-// Runs the command with stdout and stderr sent to files (stdout to outPath when given).
+// Runs the command as the program does, with stdout and stderr sent to files (stdout to outPath
+// when given).
 Run runDiff(const QTemporaryDir &dir, const QStringList &files, const QString &outPath = {}) {
     const QString out = outPath.isEmpty() ? dir.filePath(QStringLiteral("stdout")) : outPath;
     const QString err = dir.filePath(QStringLiteral("stderr"));
@@ -32,7 +33,10 @@ Run runDiff(const QTemporaryDir &dir, const QStringList &files, const QString &o
     ::dup2(outFd, 1);
     ::dup2(errFd, 2);
     Run run;
-    run.status = Cli::diff(files);
+    Cli::Arguments args;
+    for (const QString &file : files)
+        args.files.append(QFile::encodeName(file));
+    run.status = Cli::run("diff", args);
     std::fflush(stdout);
     std::fflush(stderr);
     std::clearerr(stdout);
@@ -115,7 +119,8 @@ private Q_SLOTS:
         QTest::newRow("full output")
             << QStringList{QStringLiteral(VANDREL_TEST_DATA "/workflow/catalogue.deu"),
                            QStringLiteral(VANDREL_TEST_DATA "/core/empty.txt")}
-            << QStringLiteral("/dev/full") << QByteArray("cannot write to standard output");
+            << QStringLiteral("/dev/full")
+            << QByteArray("vandrel-cli: standard output: I/O error 28 (No space left on device)");
     }
 
     void failures() {

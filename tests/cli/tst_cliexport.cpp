@@ -1,6 +1,8 @@
 #include "apperror.h"
 #include "cataloguereader.h"
 #include "cataloguesaver.h"
+#include "clifailure.h"
+#include "commands.h"
 #include "exportcommand.h"
 #include "filebytes.h"
 #include "importjsoncommand.h"
@@ -27,12 +29,42 @@ private:
         QByteArray out;
         QByteArray err;
     };
+    // The command line after "export": --format=F or --format F, the file's name, anything else.
+    static Cli::Arguments exportArguments(const QStringList &args) {
+        Cli::Arguments parsed;
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            if (args.at(i).startsWith(QLatin1String("--format=")))
+                parsed.format = args.at(i).mid(9).toUtf8();
+            else if (args.at(i) == QLatin1String("--format") && i + 1 < args.size())
+                parsed.format = args.at(++i).toUtf8();
+            else
+                parsed.files.append(QFile::encodeName(args.at(i)));
+        }
+        return parsed;
+    }
+    static int importJson(const QStringList &files) {
+        Cli::Arguments args;
+        for (const QString &file : files)
+            args.files.append(QFile::encodeName(file));
+        return Cli::importJson(args);
+    }
+    // The text the program prints for a failure of import-json, without "vandrel-cli: ".
+    static QString failureText(const QStringList &files) {
+        try {
+            importJson(files);
+        } catch (const AppError &e) {
+            return e.text();
+        } catch (const CliFailure &e) {
+            return QString::fromUtf8(e.path) + QStringLiteral(": ") + e.text;
+        }
+        return QStringLiteral("no error");
+    }
     static Run exportRun(const QStringList &args) {
         QBuffer out;
         QBuffer err;
         out.open(QIODevice::WriteOnly);
         err.open(QIODevice::WriteOnly);
-        const int status = Cli::exportCatalogue(args, out, err);
+        const int status = Cli::exportCatalogue(exportArguments(args), out, err);
         return {status, out.data(), err.data()};
     }
     QString writeFile(const QString &name, const QByteArray &bytes) {
@@ -101,6 +133,8 @@ private Q_SLOTS:
             QFAIL("no error");
         } catch (const AppError &e) {
             QCOMPARE(e.text(), error);
+        } catch (const CliFailure &e) {
+            QCOMPARE(QString::fromUtf8(e.path) + QStringLiteral(": ") + e.text, error);
         }
     }
 
@@ -115,23 +149,19 @@ private Q_SLOTS:
         const QString json = writeFile(QStringLiteral("export.json"),
                                        exportRun({QStringLiteral("--format=json"), m_fixture}).out);
         const QString out = m_dir.filePath(QStringLiteral("imported.deu"));
-        QCOMPARE(Cli::importJson({json, out}), 0);
+        QCOMPARE(importJson({json, out}), 0);
         QCOMPARE(fileBytes(out), fileBytes(rewritten));
     }
 
     void importJsonFailureLeavesTheTargetAlone() {
         const QString out = writeFile(QStringLiteral("kept.deu"), "NAZEV:kept\r\n\r\n");
         const QString bad = writeFile(QStringLiteral("bad.json"), "{\"items\":[[[1]]]}");
-        try {
-            Cli::importJson({bad, out});
-            QFAIL("no error");
-        } catch (const AppError &e) {
-            QCOMPARE(e.text(), bad + QStringLiteral(": item 1: line 1 is not [key, value]"));
-        }
+        QCOMPARE(failureText({bad, out}),
+                 bad + QStringLiteral(": item 1: line 1 is not [key, value]"));
         QCOMPARE(fileBytes(out), QByteArray("NAZEV:kept\r\n\r\n"));
-        QVERIFY_THROWS_EXCEPTION(AppError, Cli::importJson({bad}));
-        QVERIFY_THROWS_EXCEPTION(
-            AppError, Cli::importJson({m_dir.filePath(QStringLiteral("none.json")), out}));
+        QCOMPARE(failureText({bad}), QStringLiteral("usage: vandrel-cli import-json IN OUT"));
+        const QString none = m_dir.filePath(QStringLiteral("none.json"));
+        QCOMPARE(failureText({none, out}), none + QStringLiteral(": File not found"));
     }
 
     // Each row a line that the writer would write in a form that reads back as something else:
@@ -180,14 +210,9 @@ private Q_SLOTS:
             writeFile(QStringLiteral("hostile.json"),
                       R"({"decoding":"windows-1250","items":[[["NAZEV","a"]],[["NAZEV","b"],)" +
                           line + "]]}");
-        try {
-            Cli::importJson({in, out});
-            QFAIL("no error");
-        } catch (const AppError &e) {
-            QVERIFY2(e.text().startsWith(in + QStringLiteral(": ") + error), qPrintable(e.text()));
-            QVERIFY2(e.text().endsWith(QStringLiteral("; it would not read back")),
-                     qPrintable(e.text()));
-        }
+        const QString text = failureText({in, out});
+        QVERIFY2(text.startsWith(in + QStringLiteral(": ") + error), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("; it would not read back")), qPrintable(text));
         QCOMPARE(fileBytes(out), QByteArray("NAZEV:old\r\n\r\n"));
     }
 
@@ -208,7 +233,7 @@ private Q_SLOTS:
             writeFile(QStringLiteral("kept.json"), R"({"items":[[["NAZEV","a"],["PATH",")" + value +
                                                        R"("],["","v"]],[["NAZEV","b"]]]})");
         const QString out = m_dir.filePath(QStringLiteral("kept.deu"));
-        QCOMPARE(Cli::importJson({in, out}), 0);
+        QCOMPARE(importJson({in, out}), 0);
         ItemList items;
         MessageLog log;
         QVERIFY(!ReadCatalogue(out, items, log).stoppedEarly());

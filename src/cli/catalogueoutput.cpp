@@ -18,52 +18,76 @@ namespace Cli {
 
 namespace {
 
-// A private folder holding one symbolic link to a name in the system's bytes; both are removed
-// when it goes.
+// A name in text for a name in the system's bytes: a private folder holds a symbolic link to the
+// name's folder, and, when the file's own name is not text either, a link to the file through it.
+// The saver follows the file's link to the bytes given and makes its temporary file in the real
+// folder through the folder's link. Both links and the folder are removed when this goes.
 class NativeNameLink {
 public:
-    explicit NativeNameLink(const QByteArray &target) {
+    explicit NativeNameLink(const QByteArray &target)
+        : m_target(target) {
         QByteArray folder =
             qEnvironmentVariableIsEmpty("TMPDIR") ? QByteArrayLiteral("/tmp") : qgetenv("TMPDIR");
         folder += "/vandrel-cli-XXXXXX";
         if (::mkdtemp(folder.data()) == nullptr)
-            throw CliFailure{target, FileError::textForNative(errno, folder), errno};
+            fail(errno);
         m_folder = folder;
-        QByteArray absolute = target;
-        if (!absolute.startsWith('/')) {
+
+        const qsizetype slash = target.lastIndexOf('/');
+        QByteArray targetFolder = slash < 0 ? QByteArray(".") : target.first(slash + 1);
+        const QByteArray base = target.sliced(slash + 1);
+        if (!targetFolder.startsWith('/')) {
             char cwd[PATH_MAX];
-            if (::getcwd(cwd, sizeof cwd) == nullptr) {
-                const int error = errno;
-                ::rmdir(m_folder.constData());
-                throw CliFailure{target, FileError::textForNative(error, target), error};
-            }
-            absolute = QByteArray(cwd) + '/' + target;
+            if (::getcwd(cwd, sizeof cwd) == nullptr)
+                fail(errno);
+            targetFolder = QByteArray(cwd) + '/' + targetFolder;
         }
-        m_link = m_folder + "/out";
-        if (::symlink(absolute.constData(), m_link.constData()) != 0) {
-            const int error = errno;
-            ::rmdir(m_folder.constData());
-            throw CliFailure{target, FileError::textForNative(error, target), error};
+        m_folderLink = m_folder + "/d";
+        if (::symlink(targetFolder.constData(), m_folderLink.constData()) != 0)
+            fail(errno);
+        m_name = m_folderLink + '/' + base;
+        if (QFile::encodeName(QFile::decodeName(base)) != base) {
+            m_fileLink = m_folder + "/out";
+            if (::symlink(m_name.constData(), m_fileLink.constData()) != 0)
+                fail(errno);
+            m_name = m_fileLink;
         }
     }
-    ~NativeNameLink() {
-        ::unlink(m_link.constData());
-        ::rmdir(m_folder.constData());
-    }
+    ~NativeNameLink() { removeAll(); }
     NativeNameLink(const NativeNameLink &) = delete;
     NativeNameLink &operator=(const NativeNameLink &) = delete;
 
-    const QByteArray &link() const { return m_link; }
+    // The name to give the saver, valid text.
+    const QByteArray &name() const { return m_name; }
 
 private:
+    [[noreturn]] void fail(int error) {
+        removeAll();
+        throw CliFailure{m_target, FileError::textForNative(error, m_target), error};
+    }
+    void removeAll() {
+        if (!m_fileLink.isEmpty())
+            ::unlink(m_fileLink.constData());
+        if (!m_folderLink.isEmpty())
+            ::unlink(m_folderLink.constData());
+        if (!m_folder.isEmpty())
+            ::rmdir(m_folder.constData());
+        m_fileLink.clear();
+        m_folderLink.clear();
+        m_folder.clear();
+    }
+
+    QByteArray m_target;
     QByteArray m_folder;
-    QByteArray m_link;
+    QByteArray m_folderLink;
+    QByteArray m_fileLink;
+    QByteArray m_name;
 };
 
 bool save(const QString &name, const QByteArray &out, const QByteArray &alias,
-          const ItemList &items, bool inPlace, SaveSystem &system) {
+          const ItemList &items, bool inPlace) {
     try {
-        return CatalogueSaver(name, system).save(items, inPlace) == CatalogueSaver::Result::Saved;
+        return CatalogueSaver(name).save(items, inPlace) == CatalogueSaver::Result::Saved;
     } catch (const AppError &error) {
         throw CliFailure{out, error.text(), error.systemError(), alias};
     } catch (const std::bad_alloc &) {
@@ -73,8 +97,7 @@ bool save(const QString &name, const QByteArray &out, const QByteArray &alias,
 
 } // namespace
 
-bool writeCatalogue(const QByteArray &out, const ItemList &items, bool inPlace,
-                    SaveSystem &system) {
+bool writeCatalogue(const QByteArray &out, const ItemList &items, bool inPlace) {
     if (out == "-") {
         forFile("standard output", [&] {
             QFile stdOut;
@@ -87,13 +110,9 @@ bool writeCatalogue(const QByteArray &out, const ItemList &items, bool inPlace,
     }
     const QString name = QFile::decodeName(out);
     if (QFile::encodeName(name) == out)
-        return save(name, out, {}, items, inPlace, system);
+        return save(name, out, {}, items, inPlace);
     const NativeNameLink link(out);
-    return save(QFile::decodeName(link.link()), out, link.link(), items, inPlace, system);
-}
-
-bool writeCatalogue(const QByteArray &out, const ItemList &items, bool inPlace) {
-    return writeCatalogue(out, items, inPlace, SaveSystem::real());
+    return save(QFile::decodeName(link.name()), out, link.name(), items, inPlace);
 }
 
 } // namespace Cli

@@ -83,6 +83,7 @@ QString readJson(QByteArrayView json, ItemList &items) {
             .arg(kDecoding);
 
     const QJsonArray list = root.value(QLatin1StringView("items")).toArray();
+    ItemRecord::Builder record;
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (!list.at(i).isArray())
             return itemError(i, QStringLiteral("not an array of lines"));
@@ -90,7 +91,6 @@ QString readJson(QByteArrayView json, ItemList &items) {
         // An item without lines is written as a lone empty line, which reads back as nothing.
         if (lines.isEmpty())
             return itemError(i, QStringLiteral("has no lines; it would not read back"));
-        ItemRecord record;
         QByteArray name = QByteArrayLiteral("[UNNAMED]");
         for (qsizetype l = 0; l < lines.size(); ++l) {
             const QJsonArray pair = lines.at(l).toArray();
@@ -116,10 +116,9 @@ QString readJson(QByteArrayView json, ItemList &items) {
                     i, QStringLiteral("line %1: %2; it would not read back").arg(l + 1).arg(wrong));
             if (*key == QByteArrayView("NAZEV"))
                 name = *value;
-            record.append(*key + '=' + *value);
+            record.appendKeyValue(*key, *value);
         }
-        record.squeeze();
-        items.append(std::move(name), std::move(record));
+        items.append(std::move(name), record.take());
     }
     return {};
 }

@@ -161,7 +161,8 @@ QString readJson(QByteArrayView json, ItemList &items) {
         if (!list.at(i).isArray())
             return itemError(i, QStringLiteral("not an array of lines"));
         const QJsonArray lines = list.at(i).toArray();
-        ItemRecord record;
+        QList<QByteArray> record;
+        record.reserve(lines.size());
         for (qsizetype l = 0; l < lines.size(); ++l) {
             const QJsonArray pair = lines.at(l).toArray();
             if (!lines.at(l).isArray() || pair.isEmpty() || pair.size() > 2 ||
@@ -178,13 +179,13 @@ QString readJson(QByteArrayView json, ItemList &items) {
                 return itemError(i, QStringLiteral("line %1 has a key holding \"=\"").arg(l + 1));
             record.append(pair.size() == 2 ? *key + '=' + *value : *key);
         }
+        ItemRecord built = ItemRecord::fromLines(record);
         QByteArray name = QByteArrayLiteral("[UNNAMED]");
-        for (qsizetype l = 0; l < record.count(); ++l) {
-            if (record.key(l) == CatalogueTerms::NameKey)
-                name = record.value(l);
+        for (qsizetype l = 0; l < built.count(); ++l) {
+            if (ItemRecord::keyOf(built.lineView(l)) == CatalogueTerms::NameKey)
+                name = built.value(l);
         }
-        record.squeeze();
-        items.append(std::move(name), std::move(record));
+        items.append(std::move(name), std::move(built));
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "apperror.h"
 #include "backupcommand.h"
 #include "bufferedoutput.h"
+#include "catalogueexport.h"
 #include "catalogueoutput.h"
 #include "cataloguereader.h"
 #include "cataloguesaver.h"
@@ -38,20 +39,6 @@ bool wrongArguments(const Arguments &args, qsizetype wanted, const char *usage) 
         return false;
     printError(QByteArray("usage: vandrel-cli ") + usage);
     return true;
-}
-
-// text as a JSON string in UTF-8, a slice at a time, so that a line of hundreds of MB never needs
-// a second copy of itself.
-void appendJsonString(BufferedOutput &out, QByteArrayView text) {
-    constexpr qsizetype kSlice = 1 << 16;
-    out.append('"');
-    do {
-        const QByteArrayView slice = text.first(std::min(text.size(), kSlice));
-        text = text.sliced(slice.size());
-        out.commit(
-            CodePage::writeJsonString(out.reserve(CodePage::kJsonGrowth * slice.size()), slice));
-    } while (!text.isEmpty());
-    out.append('"');
 }
 
 // Writes bytes to stderr as they are; a failure there has nowhere to be reported.
@@ -153,13 +140,13 @@ int dump(const Arguments &args) {
         out.append("{\"items\":[");
         for (qsizetype i = 0; i < items.count(); ++i) {
             out.append(i == 0 ? "{\"name\":" : ",{\"name\":");
-            appendJsonString(out, items.name(i));
+            CatalogueExport::appendJsonString(out, items.name(i));
             out.append(",\"lines\":[");
             const ItemRecord &record = items.record(i);
             for (qsizetype l = 0; l < record.count(); ++l) {
                 if (l > 0)
                     out.append(',');
-                appendJsonString(out, record.lineView(l));
+                CatalogueExport::appendJsonString(out, record.lineView(l));
             }
             out.append("]}");
         }
@@ -167,7 +154,7 @@ int dump(const Arguments &args) {
         for (qsizetype m = 0; m < log.count(); ++m) {
             if (m > 0)
                 out.append(',');
-            appendJsonString(out, log.line(m));
+            CatalogueExport::appendJsonString(out, log.line(m));
         }
         out.append("]}\n");
         out.flush();

@@ -14,39 +14,117 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace CatalogueExport {
 
 namespace {
 
-// JSON strings are escaped a slice at a time, so that a value of hundreds of MB never needs a
-// second copy of itself.
-constexpr qsizetype kJsonSlice = 1 << 16;
+// Text is written a slice at a time, so that a value of hundreds of MB never needs a second copy
+// of itself.
+constexpr qsizetype kSlice = 1 << 16;
 
-void appendCsvCell(BufferedOutput &out, QByteArrayView text) {
-    const QByteArray utf8 = CodePage::toUnicode(text).toUtf8();
-    const bool quoted =
-        utf8.contains(',') || utf8.contains('"') || utf8.contains('\r') || utf8.contains('\n');
-    if (!quoted) {
-        out.append(utf8);
+// What each byte of the code page becomes in the output, in a slot of fixed width, so that a
+// byte is written with one fixed-size copy and no branch: the slot's bytes, then how many of
+// them count. The widest form, JSON's "\u00XX", takes 6.
+class ByteForms {
+public:
+    static constexpr qsizetype kWidest = 6;
+    static constexpr qsizetype kSlot = 8;
+
+    void set(unsigned char byte, QByteArrayView form) {
+        Q_ASSERT(form.size() <= kWidest);
+        std::memcpy(m_slots[byte].data(), form.data(), size_t(form.size()));
+        m_sizes[byte] = static_cast<unsigned char>(form.size());
+    }
+
+    // Writes the forms of text's bytes at out, which needs room for writeRoom(text.size()) bytes;
+    // returns the end of what was written.
+    char *write(char *out, QByteArrayView text) const {
+        for (const char c : text) {
+            const auto b = static_cast<unsigned char>(c);
+            std::memcpy(out, m_slots[b].data(), kSlot);
+            out += m_sizes[b];
+        }
+        return out;
+    }
+    static qsizetype writeRoom(qsizetype bytes) { return kWidest * bytes + kSlot; }
+
+    // Writes the forms of text to out a slice at a time.
+    void append(BufferedOutput &out, QByteArrayView text) const {
+        while (!text.isEmpty()) {
+            const QByteArrayView slice = text.first(std::min(text.size(), kSlice));
+            text = text.sliced(slice.size());
+            out.commit(write(out.reserve(writeRoom(slice.size())), slice));
+        }
+    }
+
+private:
+    std::array<std::array<char, kSlot>, 256> m_slots{};
+    std::array<unsigned char, 256> m_sizes{};
+};
+
+// The code page's character for byte in UTF-8.
+QByteArray utf8Of(unsigned char byte) {
+    return QString(QChar(CodePage::toUnicode(byte))).toUtf8();
+}
+
+// JSON: the code page's escaped forms.
+const ByteForms &jsonForms() {
+    static const ByteForms forms = [] {
+        ByteForms made;
+        for (int b = 0; b < 256; ++b) {
+            QByteArray form;
+            const char c = static_cast<char>(b);
+            CodePage::appendJsonString(form, QByteArrayView(&c, 1));
+            made.set(static_cast<unsigned char>(b), form);
+        }
+        return made;
+    }();
+    return forms;
+}
+
+// CSV: each byte's character in UTF-8; in a quoted cell a quote is doubled.
+struct CsvForms {
+    ByteForms plain;
+    ByteForms quoted;
+    // Whether a byte obliges the cell to be quoted: a comma, a quote, CR or LF.
+    std::array<unsigned char, 256> quotes{};
+};
+
+const CsvForms &csvForms() {
+    static const CsvForms forms = [] {
+        CsvForms made;
+        for (int b = 0; b < 256; ++b) {
+            const auto byte = static_cast<unsigned char>(b);
+            const QByteArray utf8 = utf8Of(byte);
+            made.plain.set(byte, utf8);
+            made.quoted.set(byte, utf8 == "\"" ? QByteArray("\"\"") : utf8);
+            made.quotes[byte] = (b == ',' || b == '"' || b == '\r' || b == '\n') ? 1 : 0;
+        }
+        return made;
+    }();
+    return forms;
+}
+
+// A cell of CSV: the values of one key in an item, joined with LF.
+void appendCsvCell(BufferedOutput &out, const QList<QByteArrayView> &values) {
+    const CsvForms &forms = csvForms();
+    unsigned char quoted = values.size() > 1 ? 1 : 0;
+    for (const QByteArrayView value : values) {
+        for (const char c : value)
+            quoted |= forms.quotes[static_cast<unsigned char>(c)];
+    }
+    if (quoted == 0) {
+        forms.plain.append(out, values.isEmpty() ? QByteArrayView() : values.first());
         return;
     }
     out.append('"');
-    for (const char c : utf8) {
-        if (c == '"')
-            out.append('"');
-        out.append(c);
-    }
-    out.append('"');
-}
-
-void appendJsonText(BufferedOutput &out, QByteArrayView text) {
-    out.append('"');
-    while (!text.isEmpty()) {
-        const QByteArrayView slice = text.first(std::min(text.size(), kJsonSlice));
-        text = text.sliced(slice.size());
-        char *const room = out.reserve(CodePage::kJsonGrowth * slice.size());
-        out.commit(CodePage::writeJsonString(room, slice));
+    for (qsizetype v = 0; v < values.size(); ++v) {
+        if (v > 0)
+            out.append('\n');
+        forms.quoted.append(out, values.at(v));
     }
     out.append('"');
 }
@@ -83,34 +161,41 @@ void writeCsv(QIODevice &device, const ItemList &items) {
     for (qsizetype c = 0; c < columns.size(); ++c) {
         if (c > 0)
             out.append(',');
-        appendCsvCell(out, columns.at(c));
+        appendCsvCell(out, {QByteArrayView(columns.at(c))});
     }
     out.append("\r\n");
 
-    QList<QByteArray> cells(columns.size());
-    QList<bool> filled(columns.size());
+    // A cell's values are views into the record, written as they stand.
+    QList<QList<QByteArrayView>> cells(columns.size());
+
+    QList<qsizetype> used;
     for (qsizetype i = 0; i < items.count(); ++i) {
         const ItemRecord &record = items.record(i);
-        std::fill(filled.begin(), filled.end(), false);
         for (qsizetype l = 0; l < record.count(); ++l) {
             const QByteArrayView line = record.lineView(l);
             const qsizetype c = columnOf.value(ItemRecord::keyOf(line).toByteArray());
-            if (filled[c])
-                cells[c].append('\n');
-            else
-                cells[c].resize(0);
+            if (cells[c].isEmpty())
+                used.append(c);
             cells[c].append(ItemRecord::valueOf(line));
-            filled[c] = true;
         }
         for (qsizetype c = 0; c < columns.size(); ++c) {
             if (c > 0)
                 out.append(',');
-            if (filled[c])
+            if (!cells[c].isEmpty())
                 appendCsvCell(out, cells[c]);
         }
         out.append("\r\n");
+        for (const qsizetype c : used)
+            cells[c].clear();
+        used.clear();
     }
     out.flush();
+}
+
+void appendJsonString(BufferedOutput &out, QByteArrayView text) {
+    out.append('"');
+    jsonForms().append(out, text);
+    out.append('"');
 }
 
 void writeJson(QIODevice &device, const ItemList &items) {
@@ -126,11 +211,11 @@ void writeJson(QIODevice &device, const ItemList &items) {
             out.append(l == 0 ? "[" : ",[");
             const qsizetype equals = line.indexOf('=');
             if (equals < 0) {
-                appendJsonText(out, line);
+                appendJsonString(out, line);
             } else {
-                appendJsonText(out, line.first(equals));
+                appendJsonString(out, line.first(equals));
                 out.append(',');
-                appendJsonText(out, line.sliced(equals + 1));
+                appendJsonString(out, line.sliced(equals + 1));
             }
             out.append(']');
         }

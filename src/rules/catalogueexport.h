@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+class BufferedOutput;
 class ItemList;
 class QIODevice;
 
@@ -28,6 +29,10 @@ void writeCsv(QIODevice &out, const ItemList &items);
 // {"decoding":"windows-1250","items":[...]}: each item an array of its lines in order, a line as
 // [key, value] split at its first "=", or [line] when it has no "=".
 void writeJson(QIODevice &out, const ItemList &items);
+
+// text (code page bytes) as a JSON string in UTF-8, quotes included, as writeJson() writes every
+// key and value; written a slice at a time, so a value of any size takes no copy of itself.
+void appendJsonString(BufferedOutput &out, QByteArrayView text);
 
 // Reads what writeJson() writes into items (appended, named by their NAZEV or "[UNNAMED]"), so
 // that WriteCatalogue() gives the bytes it gives for the catalogue exported. Returns an empty

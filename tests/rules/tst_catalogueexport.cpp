@@ -70,6 +70,41 @@ private Q_SLOTS:
         QCOMPARE(csv, header + first + second);
     }
 
+    // Each byte of the code page reaches the cell as its character in UTF-8; a cell is quoted
+    // when it holds a comma, a quote, CR or LF, or joins several values.
+    void csvCellsOfEveryByte_data() {
+        QTest::addColumn<QList<QByteArray>>("values");
+        QTest::addColumn<bool>("quoted");
+        QByteArray every;
+        QByteArray plain;
+        for (int b = 0; b < 256; ++b) {
+            every.append(char(b));
+            if (b != ',' && b != '"' && b != '\r' && b != '\n')
+                plain.append(char(b));
+        }
+        QTest::newRow("every byte") << QList<QByteArray>{every} << true;
+        QTest::newRow("every byte but the quoting ones") << QList<QByteArray>{plain} << false;
+        for (const char special : {',', '"', '\r', '\n'})
+            QTest::addRow("only 0x%02x", special)
+                << QList<QByteArray>{QByteArray(1, special)} << true;
+        QTest::newRow("repeated key") << QList<QByteArray>{plain, plain} << true;
+        QTest::newRow("empty value") << QList<QByteArray>{QByteArray()} << false;
+    }
+    void csvCellsOfEveryByte() {
+        QFETCH(QList<QByteArray>, values);
+        QFETCH(bool, quoted);
+        QList<QByteArray> lines{"NAZEV=n"};
+        for (const QByteArray &value : values)
+            lines.append("X=" + value);
+        const QByteArray csv = written(CatalogueExport::writeCsv, makeItems({lines}));
+        QByteArray cell = CodePage::toUnicode(values.join('\n')).toUtf8();
+        if (quoted)
+            cell = '"' + cell.replace("\"", "\"\"") + '"';
+        const QByteArray header = "TYP,NAZEV,POPIS,URL,URLIP,URLINET,OBLAST,TIMESTAMP,ICON,KONTAKT,"
+                                  "PRIVATNI,IDPOLOZKY,X\r\n";
+        QCOMPARE(csv, header + ",n" + QByteArray(11, ',') + cell + "\r\n");
+    }
+
     void jsonKeepsOrderRepeatedKeysAndNamesItsDecoding() {
         const QByteArray json = written(CatalogueExport::writeJson, fixture());
         QJsonParseError error{};

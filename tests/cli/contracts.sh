@@ -74,6 +74,8 @@ diff of non-UTF-8 names|0||~|"$cli" diff $'caf\xe9.deu' $'caf\xe9.deu'
 export of a non-UTF-8 name|0||good.json|"$cli" export --format=json $'caf\xe9.deu'
 import-json from a non-UTF-8 name|0|||"$cli" import-json $'caf\xe9.json' out.deu && cmp out.deu written.deu
 rewrite into a non-UTF-8 folder|0|||mkdir -p $'d\xff' && "$cli" rewrite good.deu $'d\xff/out\xe9.deu' && cmp $'d\xff/out\xe9.deu' written.deu && "$cli" rewrite good.deu $'d\xff/out.deu' && cmp $'d\xff/out.deu' written.deu && [ "$(ls -A $'d\xff' | wc -l)" -eq 2 ]
+rewrite to a non-UTF-8 link, kept a link|0|||cp good.deu $'t\xe9.deu' && ln -sf $'t\xe9.deu' $'l\xe9' && "$cli" rewrite bad.deu $'l\xe9' && [ -L $'l\xe9' ] && "$cli" rewrite good.deu $'l\xe9' && cmp $'t\xe9.deu' written.deu
+rewrite to a non-UTF-8 name with a hard link|0|||cp good.deu $'h\xe9.deu' && ln -f $'h\xe9.deu' hard.deu && "$cli" rewrite good.deu $'h\xe9.deu' && cmp hard.deu written.deu && ! ls -A | grep -q vandrel-backup
 import-json to a non-UTF-8 name|0|||"$cli" import-json good.json $'out\xe9.deu' && cmp $'out\xe9.deu' written.deu
 
 dump of a missing file|2|^vandrel-cli: none.deu: File not found$||"$cli" dump none.deu

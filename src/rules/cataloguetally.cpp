@@ -4,8 +4,8 @@
 
 namespace {
 
-template <typename Count> void change(QHash<QByteArray, Count> &counts, const QByteArray &key,
-                                      int sign) {
+template <typename Count>
+void change(QHash<QByteArray, Count> &counts, const QByteArray &key, int sign) {
     if (key.isEmpty() && sign > 0)
         return;
     auto it = counts.find(key);
@@ -65,8 +65,7 @@ void CatalogueTally::clear() {
 int CatalogueTally::count(UniqueKey key, QByteArrayView value) const {
     if (value.isEmpty())
         return 0;
-    return m_unique[int(key)].value(
-        QByteArray::fromRawData(value.data(), value.size()));
+    return m_unique[int(key)].value(QByteArray::fromRawData(value.data(), value.size()));
 }
 
 QList<Problem> CatalogueTally::notes() const {

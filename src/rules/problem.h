@@ -48,8 +48,14 @@ struct Problem {
 
     // The problem a fault record makes.
     static Problem of(const Fault &fault) {
-        return {severityOf(fault.kind), fault.text(), fault.row,    fault.line,
-                fault.kind,             fault.key,    fault.value, fault.count};
+        return {severityOf(fault.kind),
+                fault.text(),
+                fault.row,
+                fault.line,
+                fault.kind,
+                fault.key,
+                fault.value,
+                fault.count};
     }
 
     friend bool operator==(const Problem &, const Problem &) = default;

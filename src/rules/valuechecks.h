@@ -17,7 +17,7 @@ bool isWellFormedUrl(QByteArrayView value);
 // and a path starting with "/" (URL characters). Scans the whole value.
 bool isUrlValue(QByteArrayView value);
 
-// "\\", a server (letters, digits, "-", "_" and "."), "\\" and a non-empty share name, then
+// "\\", a server (letters, digits, "-", "_" and "."), "\" and a non-empty share name, then
 // optionally more of the path; names hold no control character and none of " * : < > ? | /.
 bool isSharePath(QByteArrayView value);
 

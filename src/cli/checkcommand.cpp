@@ -115,7 +115,7 @@ int checkFile(const QByteArray &arg, const Arguments &args, Output &out) {
     MessageLog log;
     const ReadOutcome outcome = readInput(arg, items, log);
     if (args.json) {
-        const ProblemsOutput problems(items, log.lines());
+        const ProblemsOutput problems(items, log.faults());
         for (const QByteArray &line : problems.jsonLines(QFile::decodeName(inputName(arg))))
             out.rawLine({}, line);
         const int status = statusOf(outcome, log);
@@ -125,8 +125,11 @@ int checkFile(const QByteArray &arg, const Arguments &args, Output &out) {
         out.line(message);
 
     std::optional<ProblemsOutput> warnings;
-    if (args.warnings)
-        warnings.emplace(items, QList<QByteArray>());
+    if (args.warnings) {
+        warnings.emplace(items, QList<Fault>());
+        for (const QByteArray &line : warnings->catalogueLines())
+            out.line(line);
+    }
     bool passed = true;
     MessageLog itemLog;
     for (qsizetype i = 0; i < items.count(); ++i) {

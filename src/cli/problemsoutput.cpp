@@ -35,11 +35,68 @@ const char *severityName(Problem::Severity severity) {
     return "";
 }
 
+// Whether problems of kind name a key.
+bool hasKey(Problem::Kind kind) {
+    switch (kind) {
+    case Problem::Kind::Unspecified:
+    case Problem::Kind::NoColon:
+    case Problem::Kind::NoName:
+    case Problem::Kind::NoRows:
+    case Problem::Kind::TimestampFormat:
+        return false;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
-ProblemsOutput::ProblemsOutput(const ItemList &items, const QList<QByteArray> &readerMessages)
+const char *ProblemsOutput::kindName(Problem::Kind kind) {
+    using Kind = Problem::Kind;
+    switch (kind) {
+    case Kind::Unspecified:
+        return "other";
+    case Kind::NoColon:
+        return "no-colon";
+    case Kind::NoName:
+        return "no-name";
+    case Kind::NoRows:
+        return "no-rows";
+    case Kind::MissingKey:
+        return "missing-key";
+    case Kind::DuplicateKey:
+        return "duplicate-key";
+    case Kind::EmptyValue:
+        return "empty-value";
+    case Kind::BadArea:
+        return "bad-area";
+    case Kind::BadIcon:
+        return "bad-icon";
+    case Kind::BadUrl:
+        return "bad-url";
+    case Kind::BadHost:
+        return "bad-host";
+    case Kind::AreaOutOfRange:
+        return "area-out-of-range";
+    case Kind::BadTimestamp:
+        return "bad-timestamp";
+    case Kind::Mojibake:
+        return "mojibake";
+    case Kind::DuplicateName:
+        return "duplicate-name";
+    case Kind::DuplicateId:
+        return "duplicate-id";
+    case Kind::UnknownKey:
+        return "unknown-key";
+    case Kind::TimestampFormat:
+        return "timestamp-format";
+    }
+    return "other";
+}
+
+ProblemsOutput::ProblemsOutput(const ItemList &items, const QList<Fault> &readerFaults)
     : m_items(items) {
-    m_problems = ItemChecker().checkCatalogue(items, readerMessages, true, m_itemOf);
+    m_problems = ItemChecker().checkCatalogue(items, readerFaults, true, m_itemOf);
     for (const Problem &problem : std::as_const(m_problems))
         m_errors += problem.severity == Problem::Severity::Error;
 }
@@ -54,6 +111,17 @@ QList<QByteArray> ProblemsOutput::warningLines(qsizetype item) {
             lines.append("  Warning: " + problem.message);
         else if (problem.severity == Problem::Severity::Information)
             lines.append("  Note: " + problem.message);
+    }
+    return lines;
+}
+
+QList<QByteArray> ProblemsOutput::catalogueLines() const {
+    QList<QByteArray> lines;
+    for (qsizetype i = 0; i < m_problems.size() && m_itemOf[i] < 0; ++i) {
+        const Problem &problem = m_problems[i];
+        if (problem.kind == Problem::Kind::UnknownKey ||
+            problem.kind == Problem::Kind::TimestampFormat)
+            lines.append("Note: " + problem.message);
     }
     return lines;
 }
@@ -75,6 +143,14 @@ QList<QByteArray> ProblemsOutput::jsonLines(const QString &file) const {
             line.append('"');
             CodePage::appendJsonString(line, m_items.name(item));
             line.append('"');
+        }
+        line.append(",\"kind\":\"").append(kindName(problem.kind)).append("\",\"key\":");
+        if (hasKey(problem.kind)) {
+            line.append('"');
+            CodePage::appendJsonString(line, problem.key);
+            line.append('"');
+        } else {
+            line.append("null");
         }
         line.append(",\"line\":");
         line.append(problem.line > 0 ? QByteArray::number(problem.line) : QByteArray("null"));

@@ -14,8 +14,9 @@ namespace Cli {
 // every problem as JSON (--json). Checks the items once, when made; items must outlive it.
 class ProblemsOutput {
 public:
-    // readerMessages: the reader's messages of the file, listed first in the JSON output.
-    ProblemsOutput(const ItemList &items, const QList<QByteArray> &readerMessages);
+    // readerFaults: the reader's faults of the file (MessageLog::faults()), listed first in the
+    // JSON output.
+    ProblemsOutput(const ItemList &items, const QList<Fault> &readerFaults);
 
     // Whether an error was found: the reader reported something or an item fails validation.
     bool hasErrors() const { return m_errors > 0; }
@@ -24,11 +25,19 @@ public:
     // the message (code page bytes), in the checker's order. Ask for items in ascending order.
     QList<QByteArray> warningLines(qsizetype item);
 
-    // Every problem (the reader's first, then item by item its errors, warnings and notes) as one
-    // JSON object a line, in UTF-8, without the line end: {"file", "item" (index or null),
-    // "name", "line" (the file's line or null), "row" (the item's line or null), "severity"
-    // ("error", "warning", "information"), "message"}.
+    // The notes about the whole catalogue ("Note: Key OWNER is not a known key (3 items)"), to
+    // print before the items.
+    QList<QByteArray> catalogueLines() const;
+
+    // Every problem (the reader's first, then the notes about the whole catalogue, then item by
+    // item its errors, warnings and notes) as one JSON object a line, in UTF-8, without the line
+    // end: {"file", "item" (index or null), "name", "kind" (kindName()), "key" (the key
+    // concerned or null), "line" (the file's line or null), "row" (the item's line or null),
+    // "severity" ("error", "warning", "information"), "message" (without the log's indentation)}.
     QList<QByteArray> jsonLines(const QString &file) const;
+
+    // The JSON name of a kind of problem: "no-colon", "missing-key", "unknown-key", ...
+    static const char *kindName(Problem::Kind kind);
 
 private:
     const ItemList &m_items;

@@ -153,17 +153,6 @@ QByteArrayView cleanLine(QByteArrayView line, QByteArray &scratch) {
     return scratch;
 }
 
-QByteArray noColonMessage(qint64 lineNo, QByteArrayView line) {
-    static constexpr QByteArrayView before("PARSER: Line ");
-    static constexpr QByteArrayView middle(": No \":\", \"");
-    static constexpr QByteArrayView after("\" found...");
-    const QByteArray number = QByteArray::number(lineNo);
-    QByteArray message;
-    message.reserve(before.size() + number.size() + middle.size() + line.size() + after.size());
-    message.append(before).append(number).append(middle).append(line).append(after);
-    return message;
-}
-
 // inputSize: the whole input's size when known, else -1.
 ReadOutcome readLines(LineInput &input, ItemList &items, MessageLog &log, qint64 inputSize) {
     static constexpr QByteArrayView kName("NAZEV");
@@ -173,7 +162,11 @@ ReadOutcome readLines(LineInput &input, ItemList &items, MessageLog &log, qint64
     QByteArray crScratch;
 
     auto stop = [&](qint64 lineStart, QByteArrayView line) {
-        log.append(noColonMessage(lineNo, line));
+        Fault fault;
+        fault.kind = Fault::Kind::NoColon;
+        fault.value = line.toByteArray();
+        fault.line = lineNo;
+        log.append(std::move(fault));
         ReadOutcome outcome;
         outcome.stopLine = lineNo;
         outcome.stopOffset = lineStart;
@@ -228,8 +221,11 @@ ReadOutcome readLines(LineInput &input, ItemList &items, MessageLog &log, qint64
         const bool end = input.atEnd();
         if ((emptyLine || end) && record.isOpen()) {
             if (name.isEmpty()) {
-                log.append(QByteArrayLiteral("PARSER: Line ") + QByteArray::number(lineNo) +
-                           QByteArrayLiteral(": Blok nema NAZEV"));
+                Fault fault;
+                fault.kind = Fault::Kind::NoName;
+                fault.item = items.count();
+                fault.line = lineNo;
+                log.append(std::move(fault));
                 name = QByteArrayLiteral("[UNNAMED]");
             }
             items.append(std::move(name), record.take());

@@ -10,7 +10,8 @@ class MessageLog;
 
 // Reads a catalogue file: blocks of "KEY: value" lines separated by empty lines, one entry per
 // block appended to items, named by the block's last NAZEV value (or "[UNNAMED]"), and the
-// parser's messages appended to log. Neither is cleared first.
+// parser's messages appended to log as faults (Fault::Kind::NoColon, NoName, with the file's line).
+// Neither is cleared first.
 //
 // Lines end at LF (a CR before it, and every other CR, is dropped); a Ctrl-Z ends the text of its
 // line, and one right after a complete line ends the input; a line ending in "\" continues on the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cataloguetally.h"
 #include "problem.h"
 #include "timestampreader.h"
 
@@ -12,34 +13,39 @@ class ItemList;
 class ItemRecord;
 
 // The problems of one stored item, without touching anything else: its errors are a dry run of
-// ValidateGrid over the record (the same texts, "  Check OK" left out), its warnings the format
-// checks of its values. Duplicate names and ids need the whole catalogue: see duplicateWarning().
+// ValidateGrid over the record (its fault records, "Check OK" left out), its warnings the format
+// checks of its values. What needs the whole catalogue (duplicate names and ids, unknown keys,
+// TIMESTAMP forms) is counted by a CatalogueTally from each item's facts().
 class ItemChecker {
 public:
     // Timestamps are read back in locale.
     explicit ItemChecker(const QLocale &locale = QLocale());
 
-    // Appends the validation's messages for record, each with the row it concerns where there is
-    // one.
+    // Appends the validation's faults for record as problems, each with the row it concerns
+    // where there is one.
     void errors(const ItemRecord &record, QList<Problem> &out) const;
-    // Appends the warnings and information about record's own values, in row order.
+    // Appends the warnings about record's own values, in row order. Unknown keys and TIMESTAMP
+    // values in another locale's form are left to the catalogue's notes (CatalogueTally).
     void warnings(const ItemRecord &record, QList<Problem> &out) const;
+    // record's share of a CatalogueTally.
+    CatalogueTally::ItemFacts facts(const ItemRecord &record) const;
 
     // The keys whose values must differ from item to item, and the value of one in record (the
     // first line with the key, any case) with its row; an empty value counts as none. The view
     // lasts as long as the record is not changed.
-    enum class UniqueKey { Name, Id };
+    using UniqueKey = CatalogueTally::UniqueKey;
     static QByteArrayView uniqueValue(const ItemRecord &record, UniqueKey key, int *row = nullptr);
     static Problem duplicateWarning(UniqueKey key, QByteArrayView value, int row);
 
-    // Every problem of a catalogue: the reader's messages first (file-level, with their line
-    // numbers), then item by item its errors (when withErrors) and its warnings, duplicates last.
-    // itemOf receives the item index of each problem, -1 for the reader's.
-    QList<Problem> checkCatalogue(const ItemList &items, const QList<QByteArray> &readerMessages,
+    // Every problem of a catalogue: the reader's faults first (with their file lines), then the
+    // notes about the whole catalogue, then item by item its errors (when withErrors), its
+    // warnings and its duplicate NAZEV / IDPOLOZKY (exact counts). itemOf receives the item
+    // index of each problem, -1 for the reader's and the catalogue's.
+    QList<Problem> checkCatalogue(const ItemList &items, const QList<Fault> &readerFaults,
                                   bool withErrors, QList<qsizetype> &itemOf) const;
 
-    // A reader's message as a problem, with the line number its text names.
-    static Problem readerProblem(const QByteArray &message);
+    // A reader's fault as a problem.
+    static Problem readerProblem(const Fault &fault) { return Problem::of(fault); }
 
 private:
     TimestampReader m_timestamps;

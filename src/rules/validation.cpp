@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -49,13 +50,6 @@ bool sameKey(const Row &a, const Row &b) {
                                             size_t(size - kTagBytes)) == 0;
 }
 
-QByteArray joined(QByteArrayView before, QByteArrayView middle, QByteArrayView after = {}) {
-    QByteArray text;
-    text.reserve(before.size() + middle.size() + after.size());
-    text.append(before).append(middle).append(after);
-    return text;
-}
-
 // Most items have about a dozen rows; they are split once, on the stack.
 using Lines = QVarLengthArray<QByteArrayView, 64>;
 using Rows = QVarLengthArray<Row, 64>;
@@ -74,53 +68,87 @@ Rows splitAll(const Lines &lines) {
     return rows;
 }
 
-bool validateRows(const Rows &rows, MessageLog &log) {
+Fault fault(Fault::Kind kind, QByteArrayView key = {}, int row = -1) {
+    Fault f;
+    f.kind = kind;
+    f.key = key.toByteArray();
+    f.row = row;
+    return f;
+}
+
+bool isArea(QByteArrayView value) {
+    for (const char c : value) {
+        // "." (46), "/" (47) and "0" to "9" (48 to 57) are one run of codes.
+        if (c < '.' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+// Hands each fault to report (a callable taking Fault&&), in row order.
+template <typename Report> bool validateRows(const Rows &rows, Report report) {
     static const Row kIcon = split("ICON=");
     static const Row kArea = split("OBLAST=");
 
     const qsizetype n = rows.size();
-    bool ok = n > 0;
     if (n == 0) {
-        log.append(QByteArrayLiteral("  Vybec nic tam neni..."));
-    } else {
-        for (const QByteArrayView required : CatalogueTerms::RequiredKeys) {
-            bool found = false;
-            for (const Row &row : rows) {
-                if (row.key.size() == required.size() &&
-                    CodePage::equalsIgnoreCase(row.key, required)) {
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) {
-                log.append(joined("  Chybi parametr ", required));
-                ok = false;
+        report(fault(Fault::Kind::NoRows));
+        return false;
+    }
+    bool ok = true;
+    for (const QByteArrayView required : CatalogueTerms::RequiredKeys) {
+        bool found = false;
+        for (const Row &row : rows) {
+            if (row.key.size() == required.size() &&
+                CodePage::equalsIgnoreCase(row.key, required)) {
+                found = true;
+                break;
             }
         }
-        for (qsizetype i = 0; i < n; ++i) {
-            const Row &row = rows[i];
-            if (!sameKey(row, kIcon)) {
-                for (qsizetype j = i + 1; j < n; ++j) {
-                    if (sameKey(row, rows[j])) {
-                        log.append(joined("  Duplicitni parametr ", row.key,
-                                          " - v zaznamu muze byt jen jednou"));
-                        ok = false;
-                    }
-                }
-            }
-            if (!row.value.isEmpty()) {
-                // The area is checked whatever came before, so that a bad one is always reported.
-                if (sameKey(row, kArea))
-                    ok = CheckArea(row.value, log) && ok;
-            } else {
-                log.append(joined("  Parametr ", row.key, " je nulovy"));
-                ok = false;
-            }
+        if (!found) {
+            report(fault(Fault::Kind::MissingKey, required));
+            ok = false;
         }
     }
+    for (qsizetype i = 0; i < n; ++i) {
+        const Row &row = rows[i];
+        if (!sameKey(row, kIcon)) {
+            for (qsizetype j = i + 1; j < n; ++j) {
+                if (sameKey(row, rows[j])) {
+                    report(fault(Fault::Kind::DuplicateKey, row.key, int(i)));
+                    ok = false;
+                }
+            }
+        }
+        if (!row.value.isEmpty()) {
+            // The area is checked whatever came before, so that a bad one is always reported.
+            if (sameKey(row, kArea) && !isArea(row.value)) {
+                Fault bad = fault(Fault::Kind::BadArea, row.key, int(i));
+                bad.value = row.value.toByteArray();
+                report(std::move(bad));
+                ok = false;
+            }
+        } else {
+            report(fault(Fault::Kind::EmptyValue, row.key, int(i)));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool validateToLog(const Rows &rows, MessageLog &log) {
+    const bool ok = validateRows(rows, [&log](Fault &&f) { log.append(std::move(f)); });
     if (ok)
         log.append(QByteArrayLiteral("  Check OK"));
     return ok;
+}
+
+Rows rowsOf(const ItemRecord &record) {
+    Lines lines;
+    lines.reserve(record.count());
+    for (qsizetype i = 0; i < record.count(); ++i)
+        lines.append(record.lineView(i));
+    return splitAll(lines);
 }
 
 } // namespace
@@ -130,24 +158,22 @@ bool ValidateGrid(const QList<QByteArray> &rows, MessageLog &log) {
     lines.reserve(rows.size());
     for (const QByteArray &line : rows)
         lines.append(line);
-    return validateRows(splitAll(lines), log);
+    return validateToLog(splitAll(lines), log);
 }
 
 bool ValidateGrid(const ItemRecord &rows, MessageLog &log) {
-    Lines lines;
-    lines.reserve(rows.count());
-    for (qsizetype i = 0; i < rows.count(); ++i)
-        lines.append(rows.lineView(i));
-    return validateRows(splitAll(lines), log);
+    return validateToLog(rowsOf(rows), log);
+}
+
+bool ValidateGrid(const ItemRecord &rows, QList<Fault> &faults) {
+    return validateRows(rowsOf(rows), [&faults](Fault &&f) { faults.append(std::move(f)); });
 }
 
 bool CheckArea(QByteArrayView value, MessageLog &log) {
-    for (const char c : value) {
-        // "." (46), "/" (47) and "0" to "9" (48 to 57) are one run of codes.
-        if (c < '.' || c > '9') {
-            log.append(joined("  Spatny format oblasti: ", value));
-            return false;
-        }
-    }
-    return true;
+    if (isArea(value))
+        return true;
+    Fault bad = fault(Fault::Kind::BadArea, CatalogueTerms::AreaKey);
+    bad.value = value.toByteArray();
+    log.append(std::move(bad));
+    return false;
 }

@@ -6,15 +6,19 @@
 
 class ItemRecord;
 class MessageLog;
+struct Fault;
 
 // Checks rows KEY=value (grid rows or a record's lines) before they may be stored as an item:
 // the required keys NAZEV and TYP (case-insensitive lookup), no key twice (exact comparison, ICON
 // excepted), no empty value and a well-formed OBLAST. Every fault is appended to log, in row order
 // (each row's duplicates with later rows, then its value); "  Check OK" is appended only on
-// success. Returns whether the rows pass; no rows never pass.
+// success. Returns whether the rows pass; no rows never pass. The faults are appended as records
+// (MessageLog::faults()), worded by Fault::logLine().
 bool ValidateGrid(const QList<QByteArray> &rows, MessageLog &log);
 bool ValidateGrid(const ItemRecord &rows, MessageLog &log);
+// The same dry: the fault records appended to faults, in the same order, and nothing else.
+bool ValidateGrid(const ItemRecord &rows, QList<Fault> &faults);
 
 // True when value holds only ".", "/" and the digits (an empty value passes); otherwise appends
-// "  Spatny format oblasti: " + value to log and returns false.
+// "  Spatny format oblasti: " + value to log (a BadArea fault without a row) and returns false.
 bool CheckArea(QByteArrayView value, MessageLog &log);

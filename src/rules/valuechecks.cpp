@@ -3,6 +3,7 @@
 #include "pngvalue.h"
 
 #include <QByteArray>
+#include <QVarLengthArray>
 
 #include <arpa/inet.h>
 
@@ -124,7 +125,195 @@ bool isAuthority(QByteArrayView authority) {
     return true;
 }
 
+// A host without a scheme, as isUrlValue() takes it.
+bool isHostWithPath(QByteArrayView value) {
+    const qsizetype slash = value.indexOf('/');
+    QByteArrayView authority = slash < 0 ? value : value.first(slash);
+    if (slash >= 0 && !isUrlText(value.sliced(slash)))
+        return false;
+    QByteArrayView host = authority;
+    QByteArrayView port;
+    if (authority.startsWith('[')) {
+        const qsizetype close = authority.indexOf(']');
+        if (close < 0)
+            return false;
+        host = authority.first(close + 1);
+        port = authority.sliced(close + 1);
+    } else if (const qsizetype colon = authority.indexOf(':'); colon >= 0) {
+        host = authority.first(colon);
+        port = authority.sliced(colon);
+    }
+    if (!port.isEmpty()) {
+        port = port.sliced(1);
+        if (port.isEmpty() || port.size() > 5 || port.startsWith('0'))
+            return false;
+        for (const char c : port) {
+            if (!isDigit(c))
+                return false;
+        }
+        if (port.toInt() > 65535)
+            return false;
+    }
+    if (host.startsWith('[') && host.endsWith(']'))
+        return isIpv6(host.sliced(1, host.size() - 2));
+    return isIpv4(host) || (host.contains('.') && isHostName(host));
+}
+
+bool isShareNameByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x20 && b != 0x7f && !std::strchr("\"*:<>?|/", c);
+}
+
+// The form of a date (see timestampShape()); empty when it has none.
+QByteArray dateShape(QByteArrayView date) {
+    if (date.isEmpty())
+        return {};
+    // Runs of digits and of letters (a month name), with separators between them.
+    QByteArray shape;
+    struct Run {
+        qsizetype start;
+        qsizetype size;
+        bool digits;
+    };
+    QVarLengthArray<Run, 4> runs;
+    char separator = 0;
+    for (qsizetype i = 0; i < date.size();) {
+        const char c = date[i];
+        if (isDigit(c) || isAlpha(c) || static_cast<unsigned char>(c) >= 0x80) {
+            const bool digits = isDigit(c);
+            const qsizetype start = i;
+            while (i < date.size() &&
+                   (digits ? isDigit(date[i])
+                           : isAlpha(date[i]) || static_cast<unsigned char>(date[i]) >= 0x80))
+                ++i;
+            if (runs.size() == 3)
+                return {};
+            runs.append({start, i - start, digits});
+        } else if (c != 0 && std::strchr("./-, ", c)) {
+            if (separator == 0 && c != ' ')
+                separator = c;
+            ++i;
+        } else {
+            return {};
+        }
+    }
+    if (runs.size() != 3)
+        return {};
+    int year = -1;
+    int names = 0;
+    for (int r = 0; r < 3; ++r) {
+        if (runs[r].digits && runs[r].size == 4 && year < 0)
+            year = r;
+        names += !runs[r].digits;
+        if (runs[r].digits && runs[r].size > 4)
+            return {};
+    }
+    if (names > 1)
+        return {};
+    const bool fullYear = year >= 0;
+    if (year < 0)
+        year = 2;
+    if (year == 1 || !runs[year].digits)
+        return {};
+    // The two fields besides the year, in the order they stand.
+    const char *first = "d";
+    const char *second = "M";
+    if (names == 1) {
+        first = runs[year == 0 ? 1 : 0].digits ? "d" : "MMM";
+        second = runs[year == 0 ? 2 : 1].digits ? "d" : "MMM";
+    } else if (year == 0 || separator == '/') {
+        std::swap(first, second);
+    }
+    const char *fieldOf[3] = {};
+    fieldOf[year] = fullYear ? "yyyy" : "yy";
+    fieldOf[year == 0 ? 1 : 0] = first;
+    fieldOf[year == 0 ? 2 : 1] = second;
+    qsizetype at = 0;
+    for (int r = 0; r < 3; ++r) {
+        shape.append(date.sliced(at, runs[r].start - at));
+        shape.append(fieldOf[r]);
+        at = runs[r].start + runs[r].size;
+    }
+    shape.append(date.sliced(at));
+    return shape;
+}
+
 } // namespace
+
+bool isUrlValue(QByteArrayView value) {
+    // "mail.firma.cz:8080" would pass as a scheme with dots and an opaque rest: a dotted name
+    // before ":" and a digit is a host and its port.
+    const qsizetype colon = value.indexOf(':');
+    if (colon > 0 && value.first(colon).contains('.') && colon + 1 < value.size() &&
+        isDigit(value[colon + 1]))
+        return isHostWithPath(value);
+    return isWellFormedUrl(value) || isSharePath(value) || isHostWithPath(value);
+}
+
+bool isSharePath(QByteArrayView value) {
+    if (!value.startsWith("\\\\"))
+        return false;
+    value = value.sliced(2);
+    const qsizetype afterServer = value.indexOf('\\');
+    if (afterServer <= 0 || afterServer + 1 >= value.size() || value[afterServer + 1] == '\\')
+        return false;
+    for (const char c : value.first(afterServer)) {
+        if (!isAlpha(c) && !isDigit(c) && c != '-' && c != '_' && c != '.')
+            return false;
+    }
+    for (const char c : value.sliced(afterServer + 1)) {
+        if (c != '\\' && !isShareNameByte(c))
+            return false;
+    }
+    return true;
+}
+
+QByteArray timestampShape(QByteArrayView value) {
+    qsizetype pos = value.startsWith('-') ? 1 : 0;
+    const qsizetype digitsStart = pos;
+    while (pos < value.size() && isDigit(value[pos]))
+        ++pos;
+    if (pos == digitsStart || pos >= value.size() || value[pos] != ' ')
+        return {};
+    QByteArrayView rest = value.sliced(pos + 1);
+
+    // The time: digit runs with ":" or "." between them, up to the first blank.
+    const qsizetype timeEnd = rest.indexOf(' ');
+    if (timeEnd <= 0)
+        return {};
+    QByteArray shape = "<seconds> ";
+    static constexpr const char *kTimeFields[] = {"H", "mm", "ss"};
+    int fields = 0;
+    for (qsizetype i = 0; i < timeEnd;) {
+        if (isDigit(rest[i])) {
+            if (fields == 3)
+                return {};
+            shape.append(kTimeFields[fields++]);
+            while (i < timeEnd && isDigit(rest[i]))
+                ++i;
+        } else if (rest[i] == ':' || rest[i] == '.') {
+            shape.append(rest[i++]);
+        } else {
+            return {};
+        }
+    }
+    if (fields < 2 || !rest.first(timeEnd).contains(':'))
+        return {};
+    rest = rest.sliced(timeEnd + 1);
+    // An AM/PM word of up to four letters and dots may follow the time, unless it is the date's
+    // month name.
+    if (const qsizetype blank = rest.indexOf(' '); blank > 0 && blank <= 4) {
+        bool word = isAlpha(rest[0]);
+        for (const char c : rest.first(blank))
+            word = word && (isAlpha(c) || c == '.');
+        if (word) {
+            if (const QByteArray date = dateShape(rest.sliced(blank + 1)); !date.isEmpty())
+                return shape + " AP " + date;
+        }
+    }
+    const QByteArray date = dateShape(rest);
+    return date.isEmpty() ? QByteArray() : shape + ' ' + date;
+}
 
 bool isWellFormedUrl(QByteArrayView value) {
     const qsizetype colon = value.indexOf(':');

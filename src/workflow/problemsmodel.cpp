@@ -35,7 +35,7 @@ void ProblemsModel::follow(EditingWorkflow &workflow) {
     QAbstractItemModel *list = &workflow.itemListModel();
     connect(list, &QAbstractItemModel::modelReset, this, [this] {
         // A Load: the log holds the reader's messages now.
-        setReaderMessages(m_workflow->log().lines());
+        setReaderFaults(m_workflow->log().faults());
         itemsReset();
     });
     connect(list, &QAbstractItemModel::rowsInserted, this,
@@ -51,7 +51,7 @@ void ProblemsModel::follow(EditingWorkflow &workflow) {
     // first ends the last Load's messages.
     auto logCleared = [this] {
         if (m_items.count() == 0)
-            setReaderMessages(m_workflow->log().lines());
+            setReaderFaults(m_workflow->log().faults());
     };
     QAbstractItemModel *log = &workflow.messageLogModel();
     connect(log, &QAbstractItemModel::modelReset, this, logCleared);
@@ -63,7 +63,7 @@ void ProblemsModel::follow(EditingWorkflow &workflow) {
         if (saved && selected >= 0 && selected < m_items.count())
             itemChanged(selected);
     });
-    setReaderMessages(workflow.log().lines());
+    setReaderFaults(workflow.log().faults());
     itemsReset();
 }
 
@@ -305,10 +305,21 @@ void ProblemsModel::itemsRemoved(qsizetype first, qsizetype last) {
 }
 
 void ProblemsModel::setReaderMessages(const QList<QByteArray> &messages) {
+    QList<Fault> faults;
+    faults.reserve(messages.size());
+    for (const QByteArray &message : messages) {
+        Fault fault;
+        fault.value = message;
+        faults.append(std::move(fault));
+    }
+    setReaderFaults(faults);
+}
+
+void ProblemsModel::setReaderFaults(const QList<Fault> &faults) {
     QList<Problem> problems;
-    problems.reserve(messages.size());
-    for (const QByteArray &message : messages)
-        problems.append(ItemChecker::readerProblem(message));
+    problems.reserve(faults.size());
+    for (const Fault &fault : faults)
+        problems.append(ItemChecker::readerProblem(fault));
     if (problems == m_fileProblems)
         return;
     beginResetModel();

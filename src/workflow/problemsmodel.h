@@ -39,6 +39,9 @@ public:
     void itemsInserted(qsizetype first, qsizetype last);
     void itemsRemoved(qsizetype first, qsizetype last);
     void itemChanged(qsizetype index);
+    // The reader's faults of the last Load (MessageLog::faults()).
+    void setReaderFaults(const QList<Fault> &faults);
+    // Messages without records, each an error without a line.
     void setReaderMessages(const QList<QByteArray> &messages);
 
     // A full check is under way; its rows appear when it ends.

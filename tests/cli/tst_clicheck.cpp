@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,8 +13,10 @@ struct Run {
     QByteArray err;
 };
 
-Run runCli(const QString &program, const QStringList &args) {
+Run runCli(const QString &program, const QStringList &args,
+           const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(env);
     process.start(program, args);
     Run run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
@@ -52,6 +55,8 @@ private Q_SLOTS:
     void check_data();
     void check();
     void jsonLinesBeforeAMissingFileStay();
+    void jsonCarriesKindKeyRowAndLine();
+    void sampleGivesOneNoteAndNoWarning();
     void controlCharactersAreEscaped();
     void types_data();
     void types();
@@ -121,6 +126,42 @@ void TestCliCheck::jsonLinesBeforeAMissingFileStay() {
                                         fixture("no-such-file.txt")});
     QCOMPARE(run.status, 2);
     QCOMPARE(run.out, alone.out);
+}
+
+void TestCliCheck::jsonCarriesKindKeyRowAndLine() {
+    const Run run = runCli(builtCli(), {QStringLiteral("check"), QStringLiteral("--json"),
+                                        fixture("check-faults.txt")});
+    QCOMPARE(run.status, 1);
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 5);
+    const QByteArray file = fixture("check-faults.txt").toUtf8();
+    QCOMPARE(lines[0], "{\"file\":\"" + file +
+                           "\",\"item\":null,\"name\":null,\"kind\":\"no-name\",\"key\":null,"
+                           "\"line\":7,\"row\":null,\"severity\":\"error\",\"message\":"
+                           "\"PARSER: Line 7: Blok nema NAZEV\"}");
+    QCOMPARE(lines[4], "{\"file\":\"" + file +
+                           "\",\"item\":2,\"name\":\"Skolni sit\",\"kind\":\"empty-value\","
+                           "\"key\":\"URL\",\"line\":null,\"row\":3,\"severity\":\"error\","
+                           "\"message\":\"Parametr URL je nulovy\"}");
+}
+
+// The sample catalogue holds host names and a share path in URL and timestamps written under
+// another locale: in the C locale no warning, one note about the timestamps' form.
+void TestCliCheck::sampleGivesOneNoteAndNoWarning() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    const QString sample = QStringLiteral(VANDREL_TEST_DATA "/../../data/sample.deu");
+    const Run run =
+        runCli(builtCli(), {QStringLiteral("check"), QStringLiteral("--warnings"), sample}, env);
+    QCOMPARE(run.status, 0);
+    QVERIFY2(!run.out.contains("Warning"), run.out.constData());
+    QCOMPARE(run.out.count("Note: "), 1);
+    QVERIFY(run.out.startsWith("Note: TIMESTAMP values of the form \"<seconds> H:mm:ss d.M.yyyy\" "
+                               "cannot be read back in this locale (1 item)\n== Posta\n"));
+    // Without --warnings the output is the validation's alone.
+    const Run plain = runCli(builtCli(), {QStringLiteral("check"), sample}, env);
+    QVERIFY(plain.out.startsWith("== Posta\n  Check OK\n"));
+    QVERIFY(!plain.out.contains("Note"));
 }
 
 // ESC, other C0 controls, DEL and the C1 controls that the code page keeps (0x90 stands for U+0090)

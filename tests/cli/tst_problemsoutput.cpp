@@ -33,8 +33,7 @@ private Q_SLOTS:
         const ItemList items = catalogue();
         Cli::ProblemsOutput output(items, {});
         QVERIFY(output.hasErrors());
-        QCOMPARE(output.warningLines(0),
-                 (Lines{"  Warning: URL is not a well-formed URL: mail", "  Note: Unknown key X"}));
+        QCOMPARE(output.warningLines(0), Lines{"  Warning: URL is not a well-formed URL: mail"});
         QCOMPARE(output.warningLines(1), Lines{});
         // The errors of the item are the validation's own lines: not repeated here.
         QCOMPARE(output.warningLines(2),
@@ -45,12 +44,25 @@ private Q_SLOTS:
         ItemList items;
         items.append("A", ItemRecord::fromLines({"TYP=x", "NAZEV=A", "URL=a"}));
         QVERIFY(!Cli::ProblemsOutput(items, {}).hasErrors());
-        QVERIFY(Cli::ProblemsOutput(items, {"PARSER: Line 2: Blok nema NAZEV"}).hasErrors());
+        Fault unnamed;
+        unnamed.kind = Fault::Kind::NoName;
+        unnamed.line = 2;
+        QVERIFY(Cli::ProblemsOutput(items, {unnamed}).hasErrors());
+    }
+
+    void catalogueNotesComeOnce() {
+        const ItemList items = catalogue();
+        const Cli::ProblemsOutput output(items, {});
+        QCOMPARE(output.catalogueLines(), Lines{"Note: Key X is not a known key (1 item)"});
     }
 
     void everyProblemAsJson() {
         const ItemList items = catalogue();
-        const Cli::ProblemsOutput output(items, {"PARSER: Line 4: No \":\", \"a\\\"b\" found..."});
+        Fault stop;
+        stop.kind = Fault::Kind::NoColon;
+        stop.line = 4;
+        stop.value = "a\\\"b";
+        const Cli::ProblemsOutput output(items, {stop});
         QStringList got;
         for (const QByteArray &line : output.jsonLines(u"dir/\u00e9\"x\".deu"_qs)) {
             QVERIFY(!line.contains('\n'));
@@ -59,11 +71,14 @@ private Q_SLOTS:
             QVERIFY2(doc.isObject(), line.constData());
             const QJsonObject o = doc.object();
             QCOMPARE(o.value(u"file"_qs).toString(), u"dir/\u00e9\"x\".deu"_qs);
-            QCOMPARE(o.keys().size(), 7);
+            QCOMPARE(o.keys().size(), 9);
             got << QStringList{o.value(u"item"_qs).isNull()
                                    ? u"null"_qs
                                    : QString::number(o.value(u"item"_qs).toInt()),
                                o.value(u"name"_qs).toString(),
+                               o.value(u"kind"_qs).toString(),
+                               o.value(u"key"_qs).isNull() ? u"null"_qs
+                                                           : o.value(u"key"_qs).toString(),
                                o.value(u"line"_qs).isNull()
                                    ? u"null"_qs
                                    : QString::number(o.value(u"line"_qs).toInt()),
@@ -77,11 +92,11 @@ private Q_SLOTS:
         QCOMPARE(
             got,
             (QStringList{
-                u"null||4|null|error|PARSER: Line 4: No \":\", \"a\\\"b\" found..."_qs,
-                u"0|Mail|null|2|warning|URL is not a well-formed URL: mail"_qs,
-                u"0|Mail|null|3|information|Unknown key X"_qs,
-                u"2|\u0160kola|null|null|error|  Chybi parametr TYP"_qs,
-                u"2|\u0160kola|null|1|warning|URLIP is not an IPv4/IPv6 address or host name: a b"_qs,
+                u"null||no-colon|null|4|null|error|PARSER: Line 4: No \":\", \"a\\\"b\" found..."_qs,
+                u"null||unknown-key|X|null|null|information|Key X is not a known key (1 item)"_qs,
+                u"0|Mail|bad-url|URL|null|2|warning|URL is not a well-formed URL: mail"_qs,
+                u"2|\u0160kola|missing-key|TYP|null|null|error|Chybi parametr TYP"_qs,
+                u"2|\u0160kola|bad-host|URLIP|null|1|warning|URLIP is not an IPv4/IPv6 address or host name: a b"_qs,
             }));
     }
 };

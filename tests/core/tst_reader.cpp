@@ -148,6 +148,34 @@ private Q_SLOTS:
         read(input, list, log);
         QCOMPARE(describe(list), items);
         QCOMPARE(log.lines(), messages);
+        // Every message of the reader is a fault record, worded by the record itself.
+        Lines worded;
+        for (const Fault &fault : log.faults())
+            worded << fault.logLine();
+        QCOMPARE(worded, messages);
+    }
+
+    // The records name what the texts say: the line, the logical line of a stop, the entry of a
+    // block without a name.
+    void faultRecords() {
+        ItemList list;
+        MessageLog log;
+        list.append("old", ItemRecord::fromLines({"NAZEV=old"}));
+        read("TYP: x\n\nNAZEV: a\n\nPOPIS: 1\n\nNAZEV: b\nab\\\nc\\\nd\nNAZEV: never\n", list, log);
+        QCOMPARE(log.faults().size(), 3);
+        const Fault unnamed = log.faults().at(0);
+        QCOMPARE(unnamed.kind, Fault::Kind::NoName);
+        QCOMPARE(unnamed.line, 2);
+        QCOMPARE(unnamed.item, 1);
+        QCOMPARE(log.faults().at(1).kind, Fault::Kind::NoName);
+        QCOMPARE(log.faults().at(1).item, 3);
+        QCOMPARE(log.faults().at(1).line, 6);
+        const Fault stop = log.faults().at(2);
+        QCOMPARE(stop.kind, Fault::Kind::NoColon);
+        QCOMPARE(stop.line, 10);
+        QCOMPARE(stop.value, QByteArray("abcd"));
+        QCOMPARE(stop.item, -1);
+        QCOMPARE(log.lines().at(2), QByteArray("PARSER: Line 10: No \":\", \"abcd\" found..."));
     }
 
     // The reader fills its buffer in chunks: lines that cross a chunk edge, and lines far longer

@@ -4,6 +4,7 @@
 #include "itemlist.h"
 #include "itemrecord.h"
 #include "timestampreader.h"
+#include "valuechecks.h"
 #include "valuesources.h"
 
 #include <QTest>
@@ -44,8 +45,14 @@ private Q_SLOTS:
     void timestampsThatDoNotReadBack_data();
     void timestampsThatDoNotReadBack();
     void catalogueCheck();
-    void readerMessagesKeepTheirLine_data();
-    void readerMessagesKeepTheirLine();
+    void readerFaultsKeepTheirLine();
+    void urlValues_data();
+    void urlValues();
+    void timestampShapes_data();
+    void timestampShapes();
+    void catalogueNotes();
+    void tallyFollowsChanges();
+    void problemsCarryTheirRecord();
 };
 
 void TestItemChecker::warningForValue_data() {
@@ -59,7 +66,9 @@ void TestItemChecker::warningForValue_data() {
     row("URL mailto", "URL=mailto:jan@firma.cz", {});
     row("URL IPv6 host and port", "URL=http://[2001:db8::1]:8080/", {});
     row("URL accented path", "URL=http://firma.cz/\xe8\x65sky", {});
-    row("URL without scheme", "URL=www.firma.cz", "W:URL is not a well-formed URL: www.firma.cz@2");
+    row("URL host without scheme", "URL=www.firma.cz", {});
+    row("URL share path", "URL=\\\\backup\\zalohy\\", {});
+    row("URL single word", "URL=mail", "W:URL is not a well-formed URL: mail@2");
     row("URL with a blank", "URL=http://firma.cz/a b",
         "W:URL is not a well-formed URL: http://firma.cz/a b@2");
     row("URL bad escape", "URL=http://firma.cz/%zz",
@@ -114,8 +123,14 @@ void TestItemChecker::warningForValue_data() {
     row("mojibake of a dash", "KONTAKT=a \xe2\x80\x93 b",
         "W:KONTAKT looks like UTF-8 read as Windows-1250: a \xe2\x80\x93 b@2");
     row("Czech text in the code page", "POPIS=P\xf8\xedklad \xc8\x8a", {});
-    row("unknown key", "FOO=1", "I:Unknown key FOO@2");
-    row("known key in lower case", "url=x", "I:Unknown key url@2");
+    // Unknown keys and timestamps of another locale are notes about the whole catalogue.
+    row("unknown key", "FOO=1", {});
+    row("known key in lower case", "url=x", {});
+    row("TIMESTAMP of another locale", "TIMESTAMP=1104580800 12:00:00 1.1.2005", {});
+    row("TIMESTAMP no timestamp at all", "TIMESTAMP=yesterday",
+        "W:TIMESTAMP cannot be read back in this locale: yesterday@2");
+    row("long value cut", "URLIP=" + QByteArray(100, '_'),
+        "W:URLIP is not an IPv4/IPv6 address or host name: " + QByteArray(80, '_') + "...@2");
 }
 
 void TestItemChecker::warningForValue() {
@@ -132,35 +147,38 @@ void TestItemChecker::warningsComeInRowOrder() {
         {"X=1", "TYP=a", "URLIP=bad host", "NAZEV=n", "OBLAST=1.2.3.4/40", "IDPOLOZKY=7"});
     QList<Problem> problems;
     ItemChecker(QLocale::c()).warnings(record, problems);
-    QCOMPARE(
-        described(problems),
-        (Lines{"I:Unknown key X@0", "W:URLIP is not an IPv4/IPv6 address or host name: bad host@2",
-               "W:OBLAST has an octet above 255 or a prefix above 32: 1.2.3.4/40@4"}));
+    QCOMPARE(described(problems),
+             (Lines{"W:URLIP is not an IPv4/IPv6 address or host name: bad host@2",
+                    "W:OBLAST has an octet above 255 or a prefix above 32: 1.2.3.4/40@4"}));
 }
 
 void TestItemChecker::errorsAreTheValidationsWithTheirRows_data() {
     QTest::addColumn<Lines>("lines");
     QTest::addColumn<Lines>("expected");
     QTest::newRow("valid") << Lines{"TYP=x", "NAZEV=y"} << Lines{};
-    QTest::newRow("no lines") << Lines{} << Lines{"E:  Vybec nic tam neni...@-1"};
-    QTest::newRow("missing TYP") << Lines{"NAZEV=y"} << Lines{"E:  Chybi parametr TYP@-1"};
+    // The texts without the log's indentation.
+    QTest::newRow("no lines") << Lines{} << Lines{"E:Vybec nic tam neni...@-1"};
+    QTest::newRow("missing TYP") << Lines{"NAZEV=y"} << Lines{"E:Chybi parametr TYP@-1"};
     QTest::newRow("duplicate then empty")
         << Lines{"TYP=", "NAZEV=a", "TYP=b"}
-        << Lines{"E:  Duplicitni parametr TYP - v zaznamu muze byt jen jednou@0",
-                 "E:  Parametr TYP je nulovy@0"};
+        << Lines{"E:Duplicitni parametr TYP - v zaznamu muze byt jen jednou@0",
+                 "E:Parametr TYP je nulovy@0"};
     QTest::newRow("three URLs")
         << Lines{"TYP=x", "NAZEV=y", "URL=a", "URL=b", "URL="}
-        << Lines{"E:  Duplicitni parametr URL - v zaznamu muze byt jen jednou@2",
-                 "E:  Duplicitni parametr URL - v zaznamu muze byt jen jednou@2",
-                 "E:  Duplicitni parametr URL - v zaznamu muze byt jen jednou@3",
-                 "E:  Parametr URL je nulovy@4"};
+        << Lines{"E:Duplicitni parametr URL - v zaznamu muze byt jen jednou@2",
+                 "E:Duplicitni parametr URL - v zaznamu muze byt jen jednou@2",
+                 "E:Duplicitni parametr URL - v zaznamu muze byt jen jednou@3",
+                 "E:Parametr URL je nulovy@4"};
     QTest::newRow("bad area after an empty one")
         << Lines{"TYP=x", "NAZEV=y", "POPIS=", "OBLAST=1 2"}
-        << Lines{"E:  Parametr POPIS je nulovy@2", "E:  Spatny format oblasti: 1 2@3"};
+        << Lines{"E:Parametr POPIS je nulovy@2", "E:Spatny format oblasti: 1 2@3"};
     QTest::newRow("empty rows") << Lines{"TYP=x", "NAZEV=y", "", ""}
-                                << Lines{
-                                       "E:  Duplicitni parametr  - v zaznamu muze byt jen jednou@2",
-                                       "E:  Parametr  je nulovy@2", "E:  Parametr  je nulovy@3"};
+                                << Lines{"E:Duplicitni parametr  - v zaznamu muze byt jen jednou@2",
+                                         "E:Parametr  je nulovy@2", "E:Parametr  je nulovy@3"};
+    // A key of the text at the start of another does not confuse the rows.
+    QTest::newRow("empty value of a key named like a text")
+        << Lines{"TYP=x", "NAZEV=y", "Parametr X je nulovy=", "X="}
+        << Lines{"E:Parametr Parametr X je nulovy je nulovy@2", "E:Parametr X je nulovy@3"};
 }
 
 void TestItemChecker::errorsAreTheValidationsWithTheirRows() {
@@ -215,42 +233,218 @@ void TestItemChecker::catalogueCheck() {
     items.append("A", ItemRecord::fromLines({"TYP=x", "NAZEV=A", "IDPOLOZKY=1"}));
     items.append("B", ItemRecord::fromLines({"NAZEV=B", "IDPOLOZKY=1", "URL=bad"}));
     items.append("A", ItemRecord::fromLines({"TYP=x", "nazev=A", "IDPOLOZKY=3"}));
+    Fault unnamed;
+    unnamed.kind = Fault::Kind::NoName;
+    unnamed.line = 9;
     QList<qsizetype> itemOf;
     const QList<Problem> problems =
-        ItemChecker(QLocale::c())
-            .checkCatalogue(items, {"PARSER: Line 9: Blok nema NAZEV"}, true, itemOf);
-    QCOMPARE(described(problems),
-             (Lines{"E:PARSER: Line 9: Blok nema NAZEV@-1",
-                    "W:NAZEV \"A\" is also used by another item@1",
-                    "W:IDPOLOZKY \"1\" is also used by another item@2", "E:  Chybi parametr TYP@-1",
-                    "W:URL is not a well-formed URL: bad@2",
-                    "W:IDPOLOZKY \"1\" is also used by another item@1", "I:Unknown key nazev@1",
-                    "W:NAZEV \"A\" is also used by another item@1"}));
-    QCOMPARE(itemOf, (QList<qsizetype>{-1, 0, 0, 1, 1, 1, 2, 2}));
+        ItemChecker(QLocale::c()).checkCatalogue(items, {unnamed}, true, itemOf);
+    QCOMPARE(
+        described(problems),
+        (Lines{"E:PARSER: Line 9: Blok nema NAZEV@-1", "I:Key nazev is not a known key (1 item)@-1",
+               "W:NAZEV \"A\" is also used by another item@1",
+               "W:IDPOLOZKY \"1\" is also used by another item@2", "E:Chybi parametr TYP@-1",
+               "W:URL is not a well-formed URL: bad@2",
+               "W:IDPOLOZKY \"1\" is also used by another item@1",
+               "W:NAZEV \"A\" is also used by another item@1"}));
+    QCOMPARE(itemOf, (QList<qsizetype>{-1, -1, 0, 0, 1, 1, 1, 2}));
     QCOMPARE(problems.first().line, 9);
 
     // Without errors, only the warnings, in the same order.
     ItemChecker(QLocale::c()).checkCatalogue(items, {}, false, itemOf);
-    QCOMPARE(itemOf, (QList<qsizetype>{0, 0, 1, 1, 2, 2}));
+    QCOMPARE(itemOf, (QList<qsizetype>{-1, 0, 0, 1, 1, 2}));
 }
 
-void TestItemChecker::readerMessagesKeepTheirLine_data() {
-    QTest::addColumn<QByteArray>("message");
-    QTest::addColumn<qint64>("line");
-    QTest::newRow("no colon") << QByteArray("PARSER: Line 12: No \":\", \"x\" found...") << 12ll;
-    QTest::newRow("no NAZEV") << QByteArray("PARSER: Line 3: Blok nema NAZEV") << 3ll;
-    QTest::newRow("other text") << QByteArray("Something else") << 0ll;
-    QTest::newRow("huge number") << QByteArray("PARSER: Line 99999999999999999999999: x")
-                                 << (Q_INT64_C(1) << 53);
-}
-
-void TestItemChecker::readerMessagesKeepTheirLine() {
-    QFETCH(QByteArray, message);
-    QFETCH(qint64, line);
-    const Problem problem = ItemChecker::readerProblem(message);
-    QCOMPARE(problem.line, line);
-    QCOMPARE(problem.message, message);
+void TestItemChecker::readerFaultsKeepTheirLine() {
+    Fault stop;
+    stop.kind = Fault::Kind::NoColon;
+    stop.line = 12;
+    stop.value = "x";
+    const Problem problem = ItemChecker::readerProblem(stop);
+    QCOMPARE(problem.line, 12);
+    QCOMPARE(problem.row, -1);
+    QCOMPARE(problem.message, QByteArray("PARSER: Line 12: No \":\", \"x\" found..."));
     QCOMPARE(problem.severity, Severity::Error);
+    QCOMPARE(problem.kind, Problem::Kind::NoColon);
+    QCOMPARE(problem.value, QByteArray("x"));
+}
+
+// Values of URL and URLINET from real catalogues, and ones that are no address at all.
+void TestItemChecker::urlValues_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("ok");
+    auto row = [](const char *name, const QByteArray &value, bool ok) {
+        QTest::newRow(name) << value << ok;
+    };
+    row("http", "http://www.firma.cz/a/b?q=1#x", true);
+    row("https with user and port", "https://jan@posta.firma.cz:8443/", true);
+    row("ftp", "ftp://ftp.firma.cz/pub/", true);
+    row("mailto", "mailto:spravce@firma.cz", true);
+    row("file URL", "file:///srv/data", false); // no host after "//"
+    row("host name", "mail.firma.cz", true);
+    row("host name with trailing dot", "mail.firma.cz.", true);
+    row("host name and port", "mail.firma.cz:8080", true);
+    row("host name, port and path", "intranet.firma.cz:8080/app/?a=b", true);
+    row("host name and path", "www.firma.cz/kontakt", true);
+    row("IPv4", "10.0.1.5", true);
+    row("IPv4 and port", "10.0.1.5:3389", true);
+    row("bracketed IPv6 and port", "[2001:db8::1]:443/x", true);
+    row("share path", "\\\\backup\\zalohy\\", true);
+    row("share path deeper", "\\\\fs-01.firma.cz\\Public Files\\Projekty\\2024", true);
+    row("share path with an accented folder",
+        "\\\\srv\\\xda\xe8"
+        "etnictv\xed",
+        true);
+    row("share path of an IP", "\\\\10.0.0.5\\d$", true);
+    // Must warn.
+    row("single word", "intranet", false);
+    row("host with a blank", "mail firma.cz", false);
+    row("host with an empty port", "mail.firma.cz:", false);
+    row("host with port 0", "mail.firma.cz:0", false);
+    row("host with a port too large", "mail.firma.cz:70000", false);
+    row("host and path with a blank", "www.firma.cz/a b", false);
+    row("label starting with a hyphen", "-mail.firma.cz", false);
+    row("all-digit top label", "10.0.1", false);
+    row("share without share name", "\\\\backup", false);
+    row("share with empty server", "\\\\\\zalohy", false);
+    row("share with empty share name", "\\\\backup\\\\x", false);
+    row("share with a forbidden byte", "\\\\backup\\a|b", false);
+    row("share with a control byte", "\\\\backup\\a\tb", false);
+    row("share server with a blank", "\\\\back up\\x", false);
+    row("drive path", "C:\\Data", false);
+    row("one backslash", "\\backup\\zalohy", false);
+}
+
+void TestItemChecker::urlValues() {
+    QFETCH(QByteArray, value);
+    QFETCH(bool, ok);
+    QCOMPARE(ValueChecks::isUrlValue(value), ok);
+}
+
+void TestItemChecker::timestampShapes_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("shape"); // empty: not a timestamp
+    auto row = [](const char *name, const QByteArray &value, const QByteArray &shape) {
+        QTest::newRow(name) << value << shape;
+    };
+    row("Czech", "1104580800 12:00:00 1.1.2005", "<seconds> H:mm:ss d.M.yyyy");
+    row("Czech, two-digit day", "1104580800 9:05:07 31.12.2024", "<seconds> H:mm:ss d.M.yyyy");
+    row("Czech with blanks", "1104580800 12:00:00 1. 1. 2005", "<seconds> H:mm:ss d. M. yyyy");
+    row("US", "1104580800 9:05:07 AM 1/1/2005", "<seconds> H:mm:ss AP M/d/yyyy");
+    row("two-digit year", "1104580800 12:00:00 01/02/05", "<seconds> H:mm:ss M/d/yy");
+    row("ISO date", "1104580800 12:00:00 2005-01-01", "<seconds> H:mm:ss yyyy-M-d");
+    row("month name", "1104580800 12:00:00 1 Jan 2005", "<seconds> H:mm:ss d MMM yyyy");
+    row("month name first", "1104580800 12:00:00 Jan 1, 2005", "<seconds> H:mm:ss MMM d, yyyy");
+    row("no seconds", "1104580800 12:00 1.1.2005", "<seconds> H:mm d.M.yyyy");
+    row("negative seconds", "-5 12:00:00 1.1.1970", "<seconds> H:mm:ss d.M.yyyy");
+    row("words", "yesterday", {});
+    row("seconds only", "1104580800", {});
+    row("no time", "1104580800 1.1.2005", {});
+    row("time without a colon", "1104580800 12 1.1.2005", {});
+    row("time only", "1104580800 12:00:00", {});
+    row("two month names", "1104580800 12:00:00 Jan Feb 2005", {});
+    row("four date fields", "1104580800 12:00:00 1.1.1.2005", {});
+    row("year in the middle", "1104580800 12:00:00 1.2005.1", {});
+    row("odd byte in the date", "1104580800 12:00:00 1#1#2005", {});
+    row("NUL in the date",
+        QByteArray("1104580800 12:00:00 1\0"
+                   "1.2005",
+                   27),
+        {});
+}
+
+void TestItemChecker::timestampShapes() {
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, shape);
+    QCOMPARE(ValueChecks::timestampShape(value), shape);
+}
+
+// Unknown keys and TIMESTAMP forms of another locale: one note each for the whole catalogue,
+// counting the items, whatever the number of items.
+void TestItemChecker::catalogueNotes() {
+    ItemList items;
+    for (int i = 0; i < 1234; ++i) {
+        items.append("x",
+                     ItemRecord::fromLines({"TYP=x", "NAZEV=n" + QByteArray::number(i), "OWNER=a",
+                                            "OWNER=b", "TIMESTAMP=1104580800 12:00:00 1.1.2005"}));
+    }
+    items.append("y", ItemRecord::fromLines({"TYP=x", "NAZEV=y", "ZZ=1", "TIMESTAMP=yesterday",
+                                             "TIMESTAMP=1104580800 12:00:00 1 Jan 2005"}));
+    QList<qsizetype> itemOf;
+    const QList<Problem> problems =
+        ItemChecker(QLocale::c()).checkCatalogue(items, {}, false, itemOf);
+    QCOMPARE(described(problems),
+             (Lines{"I:Key OWNER is not a known key (1,234 items)@-1",
+                    "I:Key ZZ is not a known key (1 item)@-1",
+                    "I:TIMESTAMP values of the form \"<seconds> H:mm:ss d.M.yyyy\" cannot be read "
+                    "back in this locale (1,234 items)@-1",
+                    "W:TIMESTAMP cannot be read back in this locale: yesterday@3"}));
+    QCOMPARE(problems[0].kind, Problem::Kind::UnknownKey);
+    QCOMPARE(problems[0].key, QByteArray("OWNER"));
+    QCOMPARE(problems[0].count, 1234);
+    QCOMPARE(problems[2].kind, Problem::Kind::TimestampFormat);
+    QCOMPARE(problems[2].value, QByteArray("<seconds> H:mm:ss d.M.yyyy"));
+    QCOMPARE(itemOf, (QList<qsizetype>{-1, -1, -1, 1234}));
+
+    // In a locale that reads them, the timestamps give no note.
+    ItemList czech;
+    czech.append("x", ItemRecord::fromLines(
+                          {"TYP=x", "NAZEV=n", "TIMESTAMP=1104580800 12:00:00 1 Jan 2005"}));
+    QCOMPARE(ItemChecker(QLocale::c()).checkCatalogue(czech, {}, false, itemOf).size(), 0);
+}
+
+// A tally kept item by item counts as one made from scratch: exact bytes, counts going away
+// with the last item.
+void TestItemChecker::tallyFollowsChanges() {
+    const ItemChecker checker(QLocale::c());
+    const ItemRecord a = ItemRecord::fromLines({"NAZEV=Mail", "IDPOLOZKY=1", "X=1"});
+    const ItemRecord b = ItemRecord::fromLines({"nazev=Mail", "IDPOLOZKY=1", "X=2", "Y=3"});
+    const ItemRecord c = ItemRecord::fromLines({"NAZEV=mail", "IDPOLOZKY="});
+    CatalogueTally tally;
+    for (const ItemRecord *r : {&a, &b, &c})
+        tally.add(checker.facts(*r));
+    using Key = CatalogueTally::UniqueKey;
+    QCOMPARE(tally.count(Key::Name, "Mail"), 2);
+    QCOMPARE(tally.count(Key::Name, "mail"), 1);
+    QVERIFY(tally.isDuplicate(Key::Id, "1"));
+    QVERIFY(!tally.isDuplicate(Key::Id, ""));
+    QCOMPARE(checker.facts(b).uniqueRow[0], 0);
+    // "nazev" counts as NAZEV for the names, and is an unknown key.
+    QCOMPARE(tally.notes().size(), 3);
+    QCOMPARE(tally.notes().first().message, QByteArray("Key X is not a known key (2 items)"));
+    QCOMPARE(tally.notes().last().key, QByteArray("nazev"));
+
+    tally.remove(checker.facts(b));
+    QVERIFY(!tally.isDuplicate(Key::Name, "Mail"));
+    QVERIFY(!tally.isDuplicate(Key::Id, "1"));
+    QCOMPARE(tally.notes().size(), 1);
+    QCOMPARE(tally.notes().first().message, QByteArray("Key X is not a known key (1 item)"));
+    tally.remove(checker.facts(a));
+    tally.remove(checker.facts(c));
+    QCOMPARE(tally.notes().size(), 0);
+    QCOMPARE(tally.count(Key::Name, "mail"), 0);
+}
+
+void TestItemChecker::problemsCarryTheirRecord() {
+    const ItemRecord record = ItemRecord::fromLines(
+        {"TYP=x", "NAZEV=y", "URLINET=bad url", "POPIS=P\xc5\x99", "OBLAST="});
+    QList<Problem> problems;
+    const ItemChecker checker(QLocale::c());
+    checker.errors(record, problems);
+    checker.warnings(record, problems);
+    QCOMPARE(problems.size(), 3);
+    QCOMPARE(problems[0].kind, Problem::Kind::EmptyValue);
+    QCOMPARE(problems[0].key, QByteArray("OBLAST"));
+    QCOMPARE(problems[0].row, 4);
+    QCOMPARE(problems[1].kind, Problem::Kind::BadUrl);
+    QCOMPARE(problems[1].key, QByteArray("URLINET"));
+    QCOMPARE(problems[1].value, QByteArray("bad url"));
+    QCOMPARE(problems[2].kind, Problem::Kind::Mojibake);
+    QCOMPARE(problems[2].severity, Severity::Warning);
+    const Problem duplicate = ItemChecker::duplicateWarning(ItemChecker::UniqueKey::Id, "7", 3);
+    QCOMPARE(duplicate.kind, Problem::Kind::DuplicateId);
+    QCOMPARE(duplicate.value, QByteArray("7"));
+    QCOMPARE(duplicate.message, QByteArray("IDPOLOZKY \"7\" is also used by another item"));
 }
 
 QTEST_GUILESS_MAIN(TestItemChecker)

@@ -13,6 +13,8 @@ private Q_SLOTS:
     void validateGrid_data();
     void validateGrid();
     void validateGridKeepsEarlierLines();
+    void faultRecords_data();
+    void faultRecords();
     void checkArea_data();
     void checkArea();
 };
@@ -108,6 +110,73 @@ void TestValidation::validateGrid() {
     MessageLog recordLog;
     QCOMPARE(ValidateGrid(ItemRecord::fromLines(rows), recordLog), ok);
     QCOMPARE(recordLog.lines(), messages);
+
+    // The log keeps a record of each fault line; the dry run gives the same records.
+    Lines fromRecords;
+    for (const Fault &fault : recordLog.faults())
+        fromRecords << fault.logLine();
+    QCOMPARE(fromRecords, ok ? Lines{} : messages);
+    QList<Fault> faults;
+    QCOMPARE(ValidateGrid(ItemRecord::fromLines(rows), faults), ok);
+    QCOMPARE(faults, recordLog.faults());
+}
+
+namespace {
+
+// "kind key@row=value" for each record.
+Lines recordsOf(const QList<Fault> &faults) {
+    Lines out;
+    for (const Fault &f : faults) {
+        const char *kind = "?";
+        switch (f.kind) {
+        case Fault::Kind::NoRows:
+            kind = "NoRows";
+            break;
+        case Fault::Kind::MissingKey:
+            kind = "MissingKey";
+            break;
+        case Fault::Kind::DuplicateKey:
+            kind = "DuplicateKey";
+            break;
+        case Fault::Kind::EmptyValue:
+            kind = "EmptyValue";
+            break;
+        case Fault::Kind::BadArea:
+            kind = "BadArea";
+            break;
+        default:
+            break;
+        }
+        out << kind + (" " + f.key) + '@' + QByteArray::number(f.row) + '=' + f.value;
+    }
+    return out;
+}
+
+} // namespace
+
+void TestValidation::faultRecords_data() {
+    QTest::addColumn<Lines>("rows");
+    QTest::addColumn<Lines>("records");
+    QTest::newRow("no rows") << Lines{} << Lines{"NoRows @-1="};
+    QTest::newRow("valid") << Lines{"TYP=x", "NAZEV=y"} << Lines{};
+    QTest::newRow("all kinds") << Lines{"URL=", "OBLAST=1 2", "URL=u", "OBLAST=", "oblast=x y"}
+                               << Lines{"MissingKey NAZEV@-1=",   "MissingKey TYP@-1=",
+                                        "DuplicateKey URL@0=",    "EmptyValue URL@0=",
+                                        "DuplicateKey OBLAST@1=", "BadArea OBLAST@1=1 2",
+                                        "EmptyValue OBLAST@3="};
+    QTest::newRow("pairs name the earlier row")
+        << Lines{"TYP=x", "NAZEV=y", "URL=a", "URL=b", "URL=c"}
+        << Lines{"DuplicateKey URL@2=", "DuplicateKey URL@2=", "DuplicateKey URL@3="};
+    QTest::newRow("empty key") << Lines{"TYP=x", "NAZEV=y", "=v", ""}
+                               << Lines{"DuplicateKey @2=", "EmptyValue @3="};
+}
+
+void TestValidation::faultRecords() {
+    QFETCH(Lines, rows);
+    QFETCH(Lines, records);
+    QList<Fault> faults;
+    QCOMPARE(ValidateGrid(ItemRecord::fromLines(rows), faults), records.isEmpty());
+    QCOMPARE(recordsOf(faults), records);
 }
 
 void TestValidation::validateGridKeepsEarlierLines() {
@@ -139,6 +208,11 @@ void TestValidation::checkArea() {
     MessageLog log;
     QCOMPARE(CheckArea(value, log), ok);
     QCOMPARE(log.lines(), ok ? Lines{} : Lines{"  Spatny format oblasti: " + value});
+    QCOMPARE(log.faults().size(), ok ? 0 : 1);
+    if (!ok) {
+        QCOMPARE(log.faults().first().kind, Fault::Kind::BadArea);
+        QCOMPARE(log.faults().first().value, value);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestValidation)

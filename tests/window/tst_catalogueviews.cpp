@@ -115,7 +115,7 @@ private Q_SLOTS:
 
         // Double-click: Intranet's bad area, its third line.
         QTableView *view = w.panel->view();
-        QModelIndex at = w.problemRow(u"  Spatny format oblasti"_qs);
+        QModelIndex at = w.problemRow(u"Spatny format oblasti"_qs);
         QVERIFY(at.isValid());
         // A double-click is a click and then the double-click event, as a mouse sends it.
         const QPoint centre = view->visualRect(at).center();

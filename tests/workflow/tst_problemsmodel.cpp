@@ -54,12 +54,12 @@ QStringList loadedTable() {
     return {
         u" | Error | PARSER: Line 16: Blok nema NAZEV | 16 | -1"_qs,
         u" | Error | PARSER: Line 18: No \":\", \"this line has no colon\" found... | 18 | -1"_qs,
-        u"Mail | Warning | URL is not a well-formed URL: mail.example.org |  | 2"_qs,
+        u"Mail | Warning | URL is not a well-formed URL: mail |  | 2"_qs,
         u"Mail | Warning | NAZEV \"Mail\" is also used by another item |  | 1"_qs,
-        u"Intranet | Error |   Spatny format oblasti: 10.0.0.0 /8 |  | 2"_qs,
-        u"Mail | Error |   Chybi parametr TYP |  | -1"_qs,
+        u"Intranet | Error | Spatny format oblasti: 10.0.0.0 /8 |  | 2"_qs,
+        u"Mail | Error | Chybi parametr TYP |  | -1"_qs,
         u"Mail | Warning | NAZEV \"Mail\" is also used by another item |  | 0"_qs,
-        u"[UNNAMED] | Error |   Chybi parametr NAZEV |  | -1"_qs,
+        u"[UNNAMED] | Error | Chybi parametr NAZEV |  | -1"_qs,
     };
 }
 
@@ -111,7 +111,7 @@ private Q_SLOTS:
                  (QStringList{
                      expected[0],
                      expected[1],
-                     u"Posta | Warning | URL is not a well-formed URL: mail.example.org |  | 2"_qs,
+                     u"Posta | Warning | URL is not a well-formed URL: mail |  | 2"_qs,
                      expected[4],
                      expected[6],
                  }));

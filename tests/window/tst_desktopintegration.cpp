@@ -241,6 +241,8 @@ private Q_SLOTS:
         QTest::newRow("a PNG on the list") << u"list"_qs << u"dot.png"_qs << QByteArray();
         QTest::newRow("a PNG on the message log") << u"debug"_qs << u"dot.png"_qs << QByteArray();
         QTest::newRow("a PNG named as a catalogue") << u"list"_qs << u"dot.deu"_qs << QByteArray();
+        QTest::newRow("text named as a PNG")
+            << u"list"_qs << u"named.png"_qs << QByteArray("NAZEV: x\nTYP: Web\n");
         QTest::newRow("JSON that is not an export")
             << u"list"_qs << u"other.json"_qs << QByteArray("{\"a\": 1, \"b\": [2]}\n");
         QTest::newRow("an export's JSON cut short")

@@ -335,6 +335,14 @@ private Q_SLOTS:
     void exportJsonIsImported() {
         QFETCH(QString, how);
         auto w = makeWindow();
+        // With the exports in the Catalogue menu.
+        const QList<QAction *> entries = w->form->catalogueMenu()->actions();
+        const qsizetype csv = entries.indexOf(w->integration->exportCsvAction());
+        QVERIFY(csv >= 0);
+        QCOMPARE(entries.mid(csv, 3), (QList<QAction *>{w->integration->exportCsvAction(),
+                                                        w->integration->exportJsonAction(),
+                                                        w->integration->importJsonAction()}));
+        QCOMPARE(w->integration->importJsonAction()->text(), u"Import JSON…"_qs);
         load(*w, m_catalogue);
         const QString json = m_dir.filePath(QStringLiteral("exported.json"));
         w->exportChoice = json;
@@ -343,8 +351,17 @@ private Q_SLOTS:
         load(*w, m_icons);
         const auto import = [&](const QString &path) {
             if (how == QLatin1String("menu")) {
+                // Catalogue, then Import JSON… with the mouse.
                 w->importChoice = path;
-                w->integration->importJsonAction()->trigger();
+                QMenuBar *bar = w->form->menuBar();
+                QMenu *menu = w->form->catalogueMenu();
+                QTest::mouseClick(bar, Qt::LeftButton, {},
+                                  bar->actionGeometry(menu->menuAction()).center());
+                QTRY_VERIFY(menu->isVisible());
+                QTest::mouseClick(
+                    menu, Qt::LeftButton, {},
+                    menu->actionGeometry(w->integration->importJsonAction()).center());
+                QTRY_VERIFY(!menu->isVisible());
             } else {
                 hand(*w, how, path);
             }

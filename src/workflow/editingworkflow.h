@@ -150,6 +150,7 @@ public:
     // backup, asks first whether to put the backup back. Throws AppError when reading fails; the
     // entries read before stay.
     ReadOutcome load(const QString &path);
+    // The same for a name kept as the system's bytes (the command line).
     ReadOutcome load(const FilePath &file);
     // A file dropped on the window: read into a catalogue of its own first (see FreshCatalogue),
     // so that the export's JSON is imported as importJson() imports it. It takes the open
@@ -213,7 +214,7 @@ private:
     // Empties the grid, the selection and the log and puts fresh's items in the list, in one
     // reset each.
     void takeItems(FreshCatalogue &fresh);
-    // Load's bookkeeping once file has been read: the file record, the written state, the report.
+    // Load's bookkeeping once file has been read: the report, the content's hash, what was left.
     void recordLoaded(const FilePath &file, const std::optional<FileStamp> &stamp,
                       const ReadOutcome &outcome);
     // Asks what a save onto path needs asked (partlyRead: the file Load read in part; a file

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstring>
 
@@ -66,5 +67,31 @@ CommandLine CommandLine::parse(const QStringList &args) {
         return line;
     }
     line.m_file = files.value(0);
+    line.m_nativeFile = QFile::encodeName(line.m_file);
+    return line;
+}
+
+CommandLine CommandLine::parse(const QList<QByteArray> &args) {
+    QStringList texts;
+    for (const QByteArray &arg : args)
+        texts.append(QFile::decodeName(arg));
+    CommandLine line = parse(texts);
+    if (line.m_file.isEmpty())
+        return line;
+    // The one argument that is no option: the first after "--", or the first that does not
+    // begin with "-" ("-" itself included), as the parser took it.
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QByteArray &arg = args.at(i);
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || arg == "-" || !arg.startsWith('-')) {
+            if (QFile::decodeName(arg) == line.m_file)
+                line.m_nativeFile = arg;
+            break;
+        }
+    }
     return line;
 }

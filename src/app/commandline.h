@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,9 @@ public:
     // args as the program got them, the program's name first (QCoreApplication::arguments()).
     // Needs a QCoreApplication with the application's name and version set.
     static CommandLine parse(const QStringList &args);
+    // The same from the arguments' bytes as the system gave them: the file then keeps its bytes
+    // in nativeFile(), also those that are no valid text.
+    static CommandLine parse(const QList<QByteArray> &args);
 
     // Whether argv asks only for a text (--help, -h, --help-all, --version, -v), so that no
     // display is needed. Looks at plain argv before any application object exists.
@@ -27,10 +32,13 @@ public:
 
     Action action() const { return m_action; }
     const QString &file() const { return m_file; }
+    // The file's name as the bytes to hand the system.
+    const QByteArray &nativeFile() const { return m_nativeFile; }
     const QString &text() const { return m_text; }
 
 private:
     Action m_action = Action::Run;
     QString m_file;
+    QByteArray m_nativeFile;
     QString m_text;
 };

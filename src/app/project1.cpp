@@ -56,9 +56,13 @@ int main(int argc, char *argv[]) {
     QApplication app(qtArgc, qtArgv.data());
     setNames();
     QGuiApplication::setDesktopFileName(ProgramInfo::desktopId());
-    QStringList args = QCoreApplication::arguments();
+    // The arguments as the system's bytes: what Qt left of those before "--" (it took its own
+    // options out of qtArgv), then the rest. A file name keeps bytes that are no valid text.
+    QList<QByteArray> args;
+    for (int i = 0; i < qtArgc; ++i)
+        args.append(QByteArray(qtArgv[size_t(i)]));
     for (int i = qtCount; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+        args.append(QByteArray(argv[i]));
     const CommandLine line = CommandLine::parse(args);
     if (line.action() != CommandLine::Action::Run)
         return print(line);
@@ -70,9 +74,11 @@ int main(int argc, char *argv[]) {
 
     TForm1 Form1;
     Form1.show();
-    if (!line.file().isEmpty()) {
+    if (!line.nativeFile().isEmpty()) {
         // Once the window is up, so that an error box stands over it.
-        QTimer::singleShot(0, &Form1, [&Form1, file = line.file()] { Form1.loadFile(file); });
+        QTimer::singleShot(0, &Form1, [&Form1, file = FilePath::fromNative(line.nativeFile())] {
+            Form1.loadFile(file);
+        });
     }
     return QApplication::exec();
     // Form1's destruction releases the language file.

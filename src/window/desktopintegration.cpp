@@ -19,8 +19,8 @@
 
 namespace {
 
-bool isPng(const QString &path) {
-    return path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
+bool isPng(const FilePath &file) {
+    return file.text().endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
 }
 
 int errorNumber() {
@@ -44,17 +44,49 @@ DesktopIntegration::DesktopIntegration(QWidget &window, QWidget &grid,
     m_exportCsv->setObjectName(QStringLiteral("ExportCsv1"));
     m_exportJson = menu.addAction(QStringLiteral("Export as JSON…"));
     m_exportJson->setObjectName(QStringLiteral("ExportJson1"));
+    m_importJson = menu.addAction(QStringLiteral("Import JSON…"));
+    m_importJson->setObjectName(QStringLiteral("ImportJson1"));
     connect(m_exportCsv, &QAction::triggered, this, [this] { exportCatalogue(Format::Csv); });
     connect(m_exportJson, &QAction::triggered, this, [this] { exportCatalogue(Format::Json); });
+    connect(m_importJson, &QAction::triggered, this, &DesktopIntegration::chooseImport);
+}
+
+QString DesktopIntegration::besideCatalogue(const QString &suffix) const {
+    const QString catalogue = m_workflow.saveFileName();
+    if (catalogue.isEmpty())
+        return {};
+    const QFileInfo info(catalogue);
+    return info.dir().filePath(info.completeBaseName() + suffix);
+}
+
+void DesktopIntegration::chooseImport() {
+    const QString startName = besideCatalogue(QStringLiteral(".json"));
+    const std::optional<QString> path =
+        m_seams.chooseImportFile ? m_seams.chooseImportFile(startName) : runImportDialog(startName);
+    if (path)
+        Q_EMIT importChosen(*path);
+}
+
+std::optional<QString> DesktopIntegration::runImportDialog(const QString &startName) {
+    if (!m_importDialog) {
+        m_importDialog = new QFileDialog(&m_window);
+        m_importDialog->setObjectName(QStringLiteral("ImportDialog1"));
+        m_importDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        m_importDialog->setFileMode(QFileDialog::ExistingFile);
+        m_importDialog->setWindowTitle(QStringLiteral("Import JSON"));
+        m_importDialog->setNameFilters(
+            {QStringLiteral("JSON files (*.json)"), QStringLiteral("All files (*)")});
+    }
+    if (!startName.isEmpty())
+        m_importDialog->selectFile(startName);
+    if (m_importDialog->exec() != QDialog::Accepted || m_importDialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return m_importDialog->selectedFiles().constFirst();
 }
 
 void DesktopIntegration::exportCatalogue(Format format) {
-    const QString catalogue = m_workflow.saveFileName();
-    const QString suffix = format == Format::Csv ? QStringLiteral(".csv") : QStringLiteral(".json");
     const QString startName =
-        catalogue.isEmpty()
-            ? QString()
-            : QFileInfo(catalogue).dir().filePath(QFileInfo(catalogue).completeBaseName() + suffix);
+        besideCatalogue(format == Format::Csv ? QStringLiteral(".csv") : QStringLiteral(".json"));
     const std::optional<QString> path = m_seams.chooseExportFile
                                             ? m_seams.chooseExportFile(format, startName)
                                             : runExportDialog(format, startName);
@@ -113,15 +145,17 @@ void DesktopIntegration::showError(const QString &text) {
         MessageBoxes::showError(&m_window, text);
 }
 
-QStringList DesktopIntegration::localFiles(const QEvent *event) {
+QList<FilePath> DesktopIntegration::localFiles(const QEvent *event) {
     const QMimeData *data = static_cast<const QDropEvent *>(event)->mimeData();
-    QStringList files;
+    QList<FilePath> files;
     if (!data || !data->hasUrls())
         return files;
     for (const QUrl &url : data->urls()) {
         if (!url.isLocalFile())
             return {};
-        files.append(url.toLocalFile());
+        // A file URL carries the name's bytes percent-encoded, also those that are no UTF-8.
+        files.append(FilePath::fromNative(
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
     }
     return files;
 }
@@ -141,7 +175,7 @@ bool DesktopIntegration::eventFilter(QObject *watched, QEvent *event) {
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        const QStringList files = localFiles(event);
+        const QList<FilePath> files = localFiles(event);
         if (files.isEmpty()) {
             drop->ignore();
             return true;
@@ -155,10 +189,14 @@ bool DesktopIntegration::eventFilter(QObject *watched, QEvent *event) {
         QMetaObject::invokeMethod(
             this,
             [this, files, icons = onGrid && allPng] {
-                if (icons)
-                    Q_EMIT iconsDropped(files);
-                else
+                if (icons) {
+                    QStringList paths;
+                    for (const FilePath &file : files)
+                        paths.append(file.text());
+                    Q_EMIT iconsDropped(paths);
+                } else {
                     Q_EMIT fileDropped(files.constFirst());
+                }
             },
             Qt::QueuedConnection);
         return true;

@@ -3,6 +3,7 @@
 #include "apperror.h"
 #include "catalogueterms.h"
 #include "compareview.h"
+#include "dialogchoice.h"
 #include "findbar.h"
 #include "iconcellactions.h"
 #include "keyvaluegrid.h"
@@ -42,6 +43,8 @@ namespace {
 // Window geometry at 96 dots per inch: the area below the menu bar, and where the window opens.
 constexpr QSize kClientSize(844, 441);
 constexpr QPoint kPosition(394, 564);
+// What the catalogue dialogs add to a name typed without an extension (see DialogChoice).
+const QString kDefaultSuffix = QStringLiteral("txt");
 
 QFrame *separator(QWidget *parent, const QString &name) {
     auto *line = new QFrame(parent);
@@ -84,7 +87,8 @@ QFileDialog *catalogueDialog(QWidget *parent, const QString &name, QFileDialog::
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilters(
         {QStringLiteral("DEU files (*.txt *.deu)"), QStringLiteral("All files (*)")});
-    dialog->setDefaultSuffix(QStringLiteral("txt"));
+    // No suffix of Qt's: it would add one to an existing file's name too (DialogChoice adds it).
+    dialog->setDefaultSuffix(QString());
     if (mode == QFileDialog::AcceptSave)
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
     return dialog;
@@ -322,9 +326,9 @@ void TForm1::createViews() {
 
     m_iconCellActions = new IconCellActions(*m_itemedit, *m_workflow, prompter(),
                                             {m_seams.choosePngTarget, m_seams.showError}, this);
-    m_desktopIntegration =
-        new DesktopIntegration(*this, *m_itemedit, *m_workflow, *m_catalogueMenu,
-                               {m_seams.chooseExportFile, m_seams.showError}, this);
+    m_desktopIntegration = new DesktopIntegration(
+        *this, *m_itemedit, *m_workflow, *m_catalogueMenu,
+        {m_seams.chooseExportFile, m_seams.showError, m_seams.chooseImportFile}, this);
 
     // Under the window's own area, which keeps its size.
     m_statusLine = new StatusLine(*m_workflow, this);
@@ -339,6 +343,18 @@ QAction *TForm1::problemsAction() const {
 
 void TForm1::loadFile(const QString &path) {
     guard([this, &path] { m_workflow->load(path); });
+}
+
+void TForm1::loadFile(const FilePath &file) {
+    guard([this, &file] { m_workflow->load(file); });
+}
+
+void TForm1::dropFile(const FilePath &file) {
+    guard([this, &file] { m_workflow->takeDroppedFile(file); });
+}
+
+void TForm1::importJson(const QString &path) {
+    guard([this, &path] { m_workflow->importJson(FilePath::fromText(path)); });
 }
 
 void TForm1::importIcons(const QStringList &paths) {
@@ -460,7 +476,8 @@ void TForm1::connectHandlers() {
     connect(m_workflow, &EditingWorkflow::listSelectionChanged, m_findBar,
             &FindBar::updatePosition);
     // What the desktop hands the window.
-    connect(m_desktopIntegration, &DesktopIntegration::fileDropped, this, &TForm1::loadFile);
+    connect(m_desktopIntegration, &DesktopIntegration::fileDropped, this, &TForm1::dropFile);
+    connect(m_desktopIntegration, &DesktopIntegration::importChosen, this, &TForm1::importJson);
     connect(m_desktopIntegration, &DesktopIntegration::iconsDropped, this, &TForm1::importIcons);
 
     m_button4->setEnabled(m_workflow->saveItemEnabled());
@@ -504,11 +521,17 @@ Prompter::Answer TForm1::ask(const QString &question) {
 }
 
 std::optional<QString> TForm1::chooseOpenFile(const QString &startName) {
-    return runDialog(OpenDialog1(), startName);
+    const std::optional<QString> chosen = runDialog(OpenDialog1(), startName);
+    if (!chosen)
+        return chosen;
+    return DialogChoice::opened(*chosen, kDefaultSuffix);
 }
 
 std::optional<QString> TForm1::chooseSaveFile(const QString &startName) {
-    return runDialog(SaveDialog1(), startName);
+    const std::optional<QString> chosen = runDialog(SaveDialog1(), startName);
+    if (!chosen)
+        return chosen;
+    return DialogChoice::saved(*chosen, startName, kDefaultSuffix);
 }
 
 std::optional<QString> TForm1::choosePng() {

@@ -49,6 +49,8 @@ public:
             chooseExportFile;
         // "Save icon as PNG…"'s file choice; empty: a save dialog.
         std::function<std::optional<QString>()> choosePngTarget;
+        // Import JSON's file choice; empty: an open dialog.
+        std::function<std::optional<QString>(const QString &startName)> chooseImportFile;
     };
 
     explicit TForm1(QWidget *parent = nullptr);
@@ -67,6 +69,12 @@ public:
     // Loads the catalogue at path as File > Load does with path chosen (a file named on the
     // command line or dropped on the window); an error goes to the error box.
     void loadFile(const QString &path);
+    void loadFile(const FilePath &file);
+    // A file dropped on the window: takes the open catalogue's place once it reads as one and the
+    // user agrees (EditingWorkflow::takeDroppedFile()); anything else gets the error box.
+    void dropFile(const FilePath &file);
+    // Imports the export's JSON at path as Catalogue > Import JSON… does with it chosen.
+    void importJson(const QString &path);
     // Adds an ICON row for each PNG file, as Add key "<BASE64-ICON>" does with it chosen; each
     // file that cannot be read gets the error box.
     void importIcons(const QStringList &paths);

@@ -7,7 +7,9 @@
 #include "cataloguewriter.h"
 #include "codepage.h"
 #include "contenthash.h"
+#include "freshcatalogue.h"
 #include "prompter.h"
+#include "reachablename.h"
 #include "savebackup.h"
 #include "validation.h"
 #include "valuesources.h"
@@ -251,13 +253,18 @@ std::optional<ReadOutcome> EditingWorkflow::load() {
 }
 
 ReadOutcome EditingWorkflow::load(const QString &given) {
-    const QString path = absolutePath(given);
-    if (SaveBackup::find(path)) {
+    return load(chosenFile(given));
+}
+
+ReadOutcome EditingWorkflow::load(const FilePath &file) {
+    const QString &path = file.text();
+    const ReachableName reachable(file);
+    if (SaveBackup::find(reachable.path())) {
         const QString question = QStringLiteral("A save of %1 was interrupted; restore the "
                                                 "previous content from the backup?")
                                      .arg(path);
         if (m_prompter.ask(question) == Prompter::Answer::Yes)
-            SaveBackup::restore(path);
+            SaveBackup::restore(reachable.path());
     }
     setListSelection(-1);
     setLastItemIndex(-1);
@@ -269,8 +276,8 @@ ReadOutcome EditingWorkflow::load(const QString &given) {
     m_items.clear();
 
     // Taken before reading: a change made while the file is read shows at the next save.
-    const std::optional<FileStamp> stamp = FileStamp::of(path);
-    m_file = CatalogueFile{path, path, std::nullopt, std::nullopt};
+    const std::optional<FileStamp> stamp = FileStamp::of(reachable.path());
+    m_file = CatalogueFile{path, path, file.native(), file.native(), std::nullopt, std::nullopt};
     if (stamp)
         m_file.onDisk = CatalogueFile::OnDisk{path, *stamp, std::nullopt};
     // What is in the list now is what the file holds, or its part that could be read.
@@ -278,7 +285,7 @@ ReadOutcome EditingWorkflow::load(const QString &given) {
     Q_EMIT fileChanged();
     ReadOutcome outcome;
     try {
-        outcome = readCatalogue(path, m_items, m_log);
+        outcome = readCatalogue(reachable.path(), m_items, m_log);
     } catch (const AppError &error) {
         // What was not read must not be lost by a save onto the same file either.
         if (stamp)
@@ -290,8 +297,14 @@ ReadOutcome EditingWorkflow::load(const QString &given) {
             m_file.partialRead = PartialRead{*stamp, 0, -1, -1, 0};
         throw;
     }
-    Q_EMIT fileActionReported(
-        QStringLiteral("Loaded %1 from %2").arg(itemCountText(), QFileInfo(path).fileName()));
+    recordLoaded(file, stamp, outcome);
+    return outcome;
+}
+
+void EditingWorkflow::recordLoaded(const FilePath &file, const std::optional<FileStamp> &stamp,
+                                   const ReadOutcome &outcome) {
+    Q_EMIT fileActionReported(QStringLiteral("Loaded %1 from %2")
+                                  .arg(itemCountText(), QFileInfo(file.text()).fileName()));
     // The reader hashed every byte it took: when that is the whole file, its content is known.
     if (m_file.onDisk && outcome.bytesRead == m_file.onDisk->stamp.size)
         m_file.onDisk->contentHash = outcome.contentHash;
@@ -299,7 +312,99 @@ ReadOutcome EditingWorkflow::load(const QString &given) {
         m_file.partialRead = PartialRead{*stamp, outcome.stopLine, outcome.bytesLeft,
                                          outcome.bytesRead, outcome.contentHash};
     }
-    return outcome;
+}
+
+QString EditingWorkflow::replaceQuestion() {
+    return QStringLiteral("Replace the open catalogue? Unsaved data will be LOST!");
+}
+
+bool EditingWorkflow::holdsUnsavedData() const {
+    return m_modified || (m_rows.hasLines() && !m_itemSaved);
+}
+
+void EditingWorkflow::takeItems(FreshCatalogue &fresh) {
+    setListSelection(-1);
+    setLastItemIndex(-1);
+    m_rows.clear();
+    ObservedListModel::BulkChange listChange(m_itemListModel);
+    ObservedListModel::BulkChange logChange(m_messageLogModel);
+    m_log.clear();
+    m_items.clear();
+    m_items.reserve(fresh.items.count());
+    for (qsizetype i = 0; i < fresh.items.count(); ++i)
+        m_items.append(fresh.items.name(i), fresh.items.record(i));
+    fresh.items.clear();
+    for (const QByteArray &line : fresh.log.lines())
+        m_log.append(line);
+}
+
+EditingWorkflow::Replacement EditingWorkflow::takeDroppedFile(const FilePath &file) {
+    const QString &path = file.text();
+    const ReachableName reachable(file);
+    if (SaveBackup::find(reachable.path())) {
+        const QString question = QStringLiteral("A save of %1 was interrupted; restore the "
+                                                "previous content from the backup?")
+                                     .arg(path);
+        if (m_prompter.ask(question) == Prompter::Answer::Yes)
+            SaveBackup::restore(reachable.path());
+    }
+    std::optional<FreshCatalogue> fresh;
+    try {
+        fresh =
+            FreshCatalogue::read(file, reachable.path(), FreshCatalogue::Accept::CatalogueOrExport);
+    } catch (const AppError &error) {
+        throw AppError(QStringLiteral("%1: %2").arg(path, reachable.shown(error.text())),
+                       error.systemError());
+    }
+    if (!fresh->refusal.isEmpty())
+        throw AppError(QStringLiteral("%1 is not a catalogue file").arg(path));
+    if (holdsUnsavedData() && m_prompter.ask(replaceQuestion()) != Prompter::Answer::Yes)
+        return Replacement::Kept;
+
+    takeItems(*fresh);
+    if (fresh->source == FreshCatalogue::Source::ExportJson) {
+        m_file = CatalogueFile{m_file.loadedPath, {}, m_file.loadedNative, {}, {}, {}};
+        setModified(true);
+        Q_EMIT fileChanged();
+        Q_EMIT fileActionReported(
+            QStringLiteral("Imported %1 from %2").arg(itemCountText(), QFileInfo(path).fileName()));
+        return Replacement::Replaced;
+    }
+    m_file = CatalogueFile{path, path, file.native(), file.native(), std::nullopt, std::nullopt};
+    if (fresh->stamp)
+        m_file.onDisk = CatalogueFile::OnDisk{path, *fresh->stamp, std::nullopt};
+    setModified(false);
+    Q_EMIT fileChanged();
+    recordLoaded(file, fresh->stamp, fresh->outcome);
+    return Replacement::Replaced;
+}
+
+EditingWorkflow::Replacement EditingWorkflow::importJson(const FilePath &file) {
+    const QString &path = file.text();
+    const ReachableName reachable(file);
+    std::optional<FreshCatalogue> fresh;
+    try {
+        fresh = FreshCatalogue::read(file, reachable.path(), FreshCatalogue::Accept::ExportOnly);
+        if (!fresh->refusal.isEmpty())
+            throw AppError(fresh->refusal);
+    } catch (const AppError &error) {
+        const QString text = reachable.shown(error.text());
+        Q_EMIT fileActionReported(QStringLiteral("Could not import %1: %2").arg(path, text));
+        throw AppError(QStringLiteral("%1: %2").arg(path, text), error.systemError());
+    }
+    if (holdsUnsavedData() && m_prompter.ask(replaceQuestion()) != Prompter::Answer::Yes) {
+        Q_EMIT fileActionReported(
+            QStringLiteral("Nothing imported from %1").arg(QFileInfo(path).fileName()));
+        return Replacement::Kept;
+    }
+    takeItems(*fresh);
+    // The catalogue belongs to no file yet: File > Save asks where it goes.
+    m_file = CatalogueFile{m_file.loadedPath, {}, m_file.loadedNative, {}, {}, {}};
+    setModified(true);
+    Q_EMIT fileChanged();
+    Q_EMIT fileActionReported(
+        QStringLiteral("Imported %1 from %2").arg(itemCountText(), QFileInfo(path).fileName()));
+    return Replacement::Replaced;
 }
 
 std::optional<EditingWorkflow::SaveResult> EditingWorkflow::save() {
@@ -310,33 +415,47 @@ std::optional<EditingWorkflow::SaveResult> EditingWorkflow::save() {
 }
 
 EditingWorkflow::SaveResult EditingWorkflow::save(const QString &given) {
-    const QString path = absolutePath(given);
+    const FilePath file = chosenFile(given);
+    const QString &path = file.text();
     if (m_file.path != path) {
         m_file.path = path;
         Q_EMIT fileChanged();
     }
+    m_file.native = file.native();
+    const ReachableName reachable(file);
     try {
-        const SaveResult result = saveTo(path);
+        const SaveResult result = saveTo(path, reachable.path());
         Q_EMIT fileActionReported(
             result == SaveResult::Saved
                 ? QStringLiteral("Saved %1 to %2").arg(itemCountText(), QFileInfo(path).fileName())
                 : QStringLiteral("Nothing written to %1").arg(QFileInfo(path).fileName()));
         return result;
     } catch (const AppError &error) {
-        Q_EMIT fileActionReported(QStringLiteral("Could not save %1: %2").arg(path, error.text()));
-        throw;
+        const QString text = reachable.shown(error.text());
+        Q_EMIT fileActionReported(QStringLiteral("Could not save %1: %2").arg(path, text));
+        if (text == error.text())
+            throw;
+        throw AppError(text, error.systemError());
     }
 }
 
-EditingWorkflow::SaveResult EditingWorkflow::saveTo(const QString &path) {
+FilePath EditingWorkflow::chosenFile(const QString &chosen) const {
+    FilePath file = FilePath::fromText(chosen);
+    if (!m_file.native.isEmpty() && file.text() == m_file.path)
+        return FilePath::fromNative(m_file.native);
+    if (!m_file.loadedNative.isEmpty() && file.text() == m_file.loadedPath)
+        return FilePath::fromNative(m_file.loadedNative);
+    return file;
+}
 
-    CatalogueSaver saver(path);
+EditingWorkflow::SaveResult EditingWorkflow::saveTo(const QString &path, const QString &reachable) {
+    CatalogueSaver saver(reachable);
     // Pipes and devices are written as streams; what they held before is nothing to lose.
     const std::optional<FileStamp> before =
-        saver.method() == CatalogueSaver::Method::Stream ? std::nullopt : FileStamp::of(path);
+        saver.method() == CatalogueSaver::Method::Stream ? std::nullopt : FileStamp::of(reachable);
     // Looked at before the save: afterwards the file holds other bytes.
-    const bool ontoPartlyRead = before && isPartlyReadFile(path, *before);
-    if (!confirmSaveOnto(path, before, ontoPartlyRead))
+    const bool ontoPartlyRead = before && isPartlyReadFile(reachable, *before);
+    if (!confirmSaveOnto(path, reachable, before, ontoPartlyRead))
         return SaveResult::Declined;
     if (saver.save(m_items) == CatalogueSaver::Result::NeedsInPlace) {
         // Nothing was touched: neither a temporary file nor a backup can go beside the file.
@@ -351,7 +470,9 @@ EditingWorkflow::SaveResult EditingWorkflow::saveTo(const QString &path) {
     if (ontoPartlyRead)
         m_file.partialRead.reset();
     if (saver.method() != CatalogueSaver::Method::Stream) {
-        m_file.onDisk = writtenFile(path);
+        m_file.onDisk = writtenFile(reachable);
+        if (m_file.onDisk)
+            m_file.onDisk->path = path;
     }
     setModified(false);
     return SaveResult::Saved;
@@ -410,7 +531,8 @@ CatalogueComparison EditingWorkflow::compareWithFile(const QString &path,
                                                      ReadOutcome *outcome) const {
     ItemList onDisk;
     MessageLog log;
-    const ReadOutcome read = ReadCatalogue(path, onDisk, log);
+    const ReachableName reachable(chosenFile(path));
+    const ReadOutcome read = ReadCatalogue(reachable.path(), onDisk, log);
     if (outcome)
         *outcome = read;
     return CatalogueComparison(onDisk, m_items);
@@ -429,8 +551,8 @@ bool EditingWorkflow::isPartlyReadFile(const QString &path, const FileStamp &bef
     return ContentHash::ofFile(path, partial.bytesRead) == partial.contentHash;
 }
 
-bool EditingWorkflow::confirmSaveOnto(const QString &path, const std::optional<FileStamp> &before,
-                                      bool partlyRead) {
+bool EditingWorkflow::confirmSaveOnto(const QString &path, const QString &reachable,
+                                      const std::optional<FileStamp> &before, bool partlyRead) {
     if (!before)
         return true; // a new file, or one that is not a regular file
     if (partlyRead) {
@@ -459,7 +581,7 @@ bool EditingWorkflow::confirmSaveOnto(const QString &path, const std::optional<F
     const bool same = known.stamp.sameFile(*before) ||
                       QDir::cleanPath(QFileInfo(known.path).absoluteFilePath()) ==
                           QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    if (!same || !changedOnDisk(path, *before, known))
+    if (!same || !changedOnDisk(reachable, *before, known))
         return true;
     const QString question =
         QStringLiteral("%1 has changed on disk since it was loaded or last saved; replace it?")

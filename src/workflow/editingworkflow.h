@@ -3,6 +3,7 @@
 #include "cataloguecomparison.h"
 #include "cataloguereader.h"
 #include "clock.h"
+#include "filepath.h"
 #include "filestamp.h"
 #include "gridrows.h"
 #include "itemlist.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+struct FreshCatalogue;
 class Prompter;
 
 // The editing commands over the open catalogue, with the state that ties the grid to the item
@@ -65,6 +67,10 @@ public:
     struct CatalogueFile {
         QString loadedPath; // the file last chosen for Load (the open dialog starts there)
         QString path;       // the file last chosen for Load or Save (the save dialog starts there)
+        // The system's bytes of loadedPath and path: a name that came as bytes which are no
+        // valid text (the command line) is read and written by them when it comes back as text.
+        QByteArray loadedNative;
+        QByteArray native;
         // The file last loaded or saved to, by the name it was reached under, its stamp then and
         // the ContentHash of the stamp.size bytes the editor read or wrote there (none when the
         // editor did not see them all); none when it was not on disk.
@@ -81,6 +87,11 @@ public:
     enum class SaveResult {
         Saved,
         Declined, // a question was answered No or closed: nothing was written
+    };
+    // What became of a file offered to take the open catalogue's place.
+    enum class Replacement {
+        Replaced,
+        Kept, // the replace question was answered No or closed: nothing changed
     };
 
     const CatalogueFile &file() const { return m_file; }
@@ -139,6 +150,21 @@ public:
     // backup, asks first whether to put the backup back. Throws AppError when reading fails; the
     // entries read before stay.
     ReadOutcome load(const QString &path);
+    // The same for a name kept as the system's bytes (the command line).
+    ReadOutcome load(const FilePath &file);
+    // A file dropped on the window: read into a catalogue of its own first (see FreshCatalogue),
+    // so that the export's JSON is imported as importJson() imports it. It takes the open
+    // catalogue's place, as Load's file does, once the user agrees where the catalogue holds
+    // changes not yet written or the grid holds unsaved rows. Throws AppError with nothing
+    // changed: "F is not a catalogue file" for anything else (a picture, other JSON, a read that
+    // stops before its first item), "F: File not found" and the like when it cannot be read.
+    Replacement takeDroppedFile(const FilePath &file);
+    // Catalogue > Import JSON: the export's JSON at file, imported as `vandrel-cli import-json`
+    // imports it, with the question a drop asks. The catalogue then belongs to no file and holds
+    // changes not yet written. Throws AppError "F: what is wrong" with nothing changed.
+    Replacement importJson(const FilePath &file);
+    // The question asked before the open catalogue is replaced while it holds unsaved data.
+    static QString replaceQuestion();
     // File > Save: asks for the file, starting at the one last loaded or saved, and saves there;
     // nothing when the choice is cancelled.
     std::optional<SaveResult> save();
@@ -166,7 +192,7 @@ Q_SIGNALS:
     void fileActionReported(const QString &text);
 
 protected:
-    // Load's reading of the chosen file (ReadCatalogue).
+    // Load's reading of the chosen file (ReadCatalogue); path is the name the core reaches it by.
     virtual ReadOutcome readCatalogue(const QString &path, ItemList &items, MessageLog &log);
 
 private:
@@ -177,12 +203,24 @@ private:
     void setLastItemIndex(qsizetype index);
     void setSaveItemEnabled(bool enabled);
     void setModified(bool modified);
-    // save(path) once path is absolute, without the report.
-    SaveResult saveTo(const QString &path);
+    // save(path) once path is absolute, without the report; reachable is the name the core
+    // reaches the file by.
+    SaveResult saveTo(const QString &path, const QString &reachable);
+    // The file a name chosen in a dialog stands for: the bytes it was kept by when it is the
+    // file last loaded or saved, else its text's.
+    FilePath chosenFile(const QString &chosen) const;
+    // Whether replacing the catalogue loses anything: changes not yet written, unsaved rows.
+    bool holdsUnsavedData() const;
+    // Empties the grid, the selection and the log and puts fresh's items in the list, in one
+    // reset each.
+    void takeItems(FreshCatalogue &fresh);
+    // Load's bookkeeping once file has been read: the report, the content's hash, what was left.
+    void recordLoaded(const FilePath &file, const std::optional<FileStamp> &stamp,
+                      const ReadOutcome &outcome);
     // Asks what a save onto path needs asked (partlyRead: the file Load read in part; a file
     // changed on disk); false when the user declines.
-    bool confirmSaveOnto(const QString &path, const std::optional<FileStamp> &before,
-                         bool partlyRead);
+    bool confirmSaveOnto(const QString &path, const QString &reachable,
+                         const std::optional<FileStamp> &before, bool partlyRead);
     // Whether the file at path, as before says it is now, is the one Load read in part: the same
     // file, or the same bytes under another identity.
     bool isPartlyReadFile(const QString &path, const FileStamp &before) const;

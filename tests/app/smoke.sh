@@ -2,7 +2,8 @@
 # Starts the real program on a virtual X display, waits for its window, takes a screenshot, checks
 # that it shows something, and ends the program the way a user would: File > Quit, then Enter to
 # answer the quit question. Then starts it with a file that does not exist: the error box comes up
-# over the window, and the window stays once the box is answered.
+# over the window, and the window stays once the box is answered. Last, a file whose name is no
+# UTF-8 is loaded without an error box.
 #   smoke.sh PROGRAM SCREENSHOT
 set -euo pipefail
 program=$1
@@ -72,4 +73,20 @@ kill -0 $pid 2>/dev/null || { echo "FAIL: the program ended after the error box"
 xdotool search --onlyvisible --name '^Vandrel Pellisk v0\.2$' >/dev/null ||
   { echo "FAIL: the window went with the error box"; exit 1; }
 echo "a missing file on the command line: error box over the window, which stays"
+kill $pid 2>/dev/null || true
+wait $pid 2>/dev/null || true
+
+# A file whose name is no UTF-8 is loaded by its bytes: no error box comes up.
+folder=$(mktemp -d /tmp/vandrel-smoke-XXXXXX)
+trap 'kill $pid 2>/dev/null || true; rm -rf "$folder"' EXIT
+bytes=$'bad\xff\xfe.deu'
+printf 'NAZEV: Mail\r\nTYP: Server\r\n' >"$folder/$bytes"
+(cd "$folder" && exec "$program" "$bytes") &
+pid=$!
+timeout 20 xdotool search --sync --onlyvisible --name '^Vandrel Pellisk v0\.2$' >/dev/null ||
+  { echo "FAIL: no window for a file named by bytes that are no UTF-8"; exit 1; }
+sleep 2
+! xdotool search --onlyvisible --name '^Dorvath$' >/dev/null ||
+  { echo "FAIL: an error box for an existing file named by bytes that are no UTF-8"; exit 1; }
+echo "a file named by bytes that are no UTF-8: loaded without an error box"
 exit 0

@@ -94,6 +94,29 @@ private Q_SLOTS:
         QVERIFY2(line.text().startsWith(text), qPrintable(line.text()));
     }
 
+    // The file as the bytes the system gave, also those that are no UTF-8, for the load at start.
+    void nativeFile_data() {
+        QTest::addColumn<QByteArrayList>("args");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("no file") << QByteArrayList{} << QByteArray();
+        QTest::newRow("UTF-8") << QByteArrayList{"sb\xc3\xadrka.deu"}
+                               << QByteArray("sb\xc3\xadrka.deu");
+        QTest::newRow("not UTF-8")
+            << QByteArrayList{"bad\xff\xfe.deu"} << QByteArray("bad\xff\xfe.deu");
+        QTest::newRow("not UTF-8 after --") << QByteArrayList{"--", "-\xff"} << QByteArray("-\xff");
+        QTest::newRow("two names that read alike")
+            << QByteArrayList{"\xff", "\xfe"} << QByteArray();
+    }
+    void nativeFile() {
+        QFETCH(QByteArrayList, args);
+        QFETCH(QByteArray, file);
+        args.prepend("vandrel");
+        const CommandLine line = CommandLine::parse(args);
+        QCOMPARE(line.nativeFile(), file);
+        QCOMPARE(line.action(), file.isEmpty() && args.size() > 1 ? CommandLine::Action::Fail
+                                                                  : CommandLine::Action::Run);
+    }
+
     // Qt's own options are taken only before "--".
     void qtArgumentCount_data() {
         QTest::addColumn<QStringList>("args");

@@ -8,24 +8,91 @@
 #include "keyvaluegrid.h"
 #include "savebackup.h"
 #include "scriptedprompter.h"
+#include "statusline.h"
 #include "unit1.h"
 #include "valuesources.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 #include <QUrl>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(Prompter::Answer)
+
+namespace {
+
+// What a refused drop or a declined replacement must leave exactly as it was.
+struct WindowState {
+    QStringList names;
+    QList<QByteArray> rows;
+    QStringList log;
+    QString openFile;
+    QString saveFile;
+    bool modified = false;
+    bool itemSaved = false;
+    qsizetype selection = -1;
+    QStringList status; // the status line's labels, and the file's tooltip
+
+    static QStringList texts(const QAbstractItemModel *model) {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->index(r, 0).data().toString();
+        return out;
+    }
+    static WindowState of(TForm1 &form) {
+        EditingWorkflow &workflow = form.workflow();
+        const StatusLine &line = *form.statusLine();
+        return {texts(form.list()->model()),
+                workflow.rows().lines(),
+                texts(form.debug()->model()),
+                workflow.openFileName(),
+                workflow.saveFileName(),
+                workflow.modified(),
+                workflow.itemSaved(),
+                workflow.listSelection(),
+                {line.fileLabel()->text(), line.fileLabel()->toolTip(), line.countLabel()->text(),
+                 line.modifiedLabel()->text(), line.outcomeLabel()->text()}};
+    }
+    friend bool operator==(const WindowState &, const WindowState &) = default;
+};
+
+char *describe(const WindowState &state) {
+    return qstrdup(QStringLiteral("names %1; rows %2; open %3; save %4; modified %5; saved %6; "
+                                  "status %7")
+                       .arg(state.names.join(u','))
+                       .arg(state.rows.size())
+                       .arg(state.openFile, state.saveFile)
+                       .arg(state.modified)
+                       .arg(state.itemSaved)
+                       .arg(state.status.join(u'|'))
+                       .toUtf8()
+                       .constData());
+}
+
+} // namespace
+
+namespace QTest {
+template <> inline char *toString(const WindowState &state) {
+    return describe(state);
+}
+} // namespace QTest
 
 // Files dropped on the window, the exports of the Catalogue menu and the ICON cells' tooltip and
 // menu, through the real TForm1 on the offscreen platform.
@@ -44,6 +111,7 @@ class TestDesktopIntegration : public QObject {
         QStringList errors;
         std::optional<QString> exportChoice;
         std::optional<QString> pngTarget;
+        std::optional<QString> importChoice;
         std::unique_ptr<TForm1> form;
         DesktopIntegration *integration = nullptr;
         IconCellActions *icons = nullptr;
@@ -58,6 +126,7 @@ class TestDesktopIntegration : public QObject {
         seams.chooseExportFile = [choice = &w->exportChoice](DesktopIntegration::Format,
                                                              const QString &) { return *choice; };
         seams.choosePngTarget = [target = &w->pngTarget] { return *target; };
+        seams.chooseImportFile = [choice = &w->importChoice](const QString &) { return *choice; };
         w->form = std::make_unique<TForm1>(seams);
         w->integration = w->form->desktopIntegration();
         w->icons = w->form->iconCellActions();
@@ -86,6 +155,13 @@ class TestDesktopIntegration : public QObject {
     static void load(Window &w, const QString &path) {
         w.script.openChoices = {path};
         w.form->Load1()->trigger();
+    }
+
+    static void clickRow(TForm1 &form, int row) {
+        const QModelIndex index = form.list()->model()->index(row, 0);
+        QTest::mouseClick(form.list()->viewport(), Qt::LeftButton, {},
+                          form.list()->visualRect(index).center());
+        QCOMPARE(form.workflow().lastItemIndex(), row);
     }
 
     static QRect valueCell(const TForm1 &form, int row) {
@@ -136,20 +212,217 @@ private Q_SLOTS:
         // No question and no dialog: the script would have thrown.
         QCOMPARE(w->script.openStarts.size(), 0);
         EditingWorkflow &workflow = w->form->workflow();
-        QCOMPARE(workflow.openFileName(), path);
-        QCOMPARE(workflow.saveFileName(), path);
         QVERIFY(w->form->isVisible());
+        // A drop that cannot be read changes nothing and names the file; Load keeps its text.
+        const bool dropped = target != QLatin1String("command line");
+        const QString kept = missing && dropped ? QString() : path;
+        QCOMPARE(workflow.openFileName(), kept);
+        QCOMPARE(workflow.saveFileName(), kept);
         if (missing) {
-            QCOMPARE(w->errors, QStringList{QStringLiteral("File not found.")});
+            QCOMPARE(w->errors, QStringList{dropped ? path + QStringLiteral(": File not found.")
+                                                    : QStringLiteral("File not found.")});
             QCOMPARE(workflow.items().count(), 0);
         } else {
             QCOMPARE(w->errors, QStringList());
             QVERIFY(workflow.items().count() > 0);
         }
-        // The next File > Load asks again, starting at the dropped file.
+        // The next File > Load asks again, starting at the file loaded.
         w->script.openChoices = {std::nullopt};
         w->form->Load1()->trigger();
-        QCOMPARE(w->script.openStarts, QStringList{path});
+        QCOMPARE(w->script.openStarts, QStringList{kept});
+    }
+
+    // Whatever does not read as a catalogue is refused with the file's name, before any question,
+    // and the window stays exactly as it was: unsaved rows, changes not yet written and all.
+    void droppedNonCatalogueIsRefused_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes"); // empty: the test PNG
+        QTest::newRow("a PNG on the list") << u"list"_qs << u"dot.png"_qs << QByteArray();
+        QTest::newRow("a PNG on the message log") << u"debug"_qs << u"dot.png"_qs << QByteArray();
+        QTest::newRow("a PNG named as a catalogue") << u"list"_qs << u"dot.deu"_qs << QByteArray();
+        QTest::newRow("text named as a PNG")
+            << u"list"_qs << u"named.png"_qs << QByteArray("NAZEV: x\nTYP: Web\n");
+        QTest::newRow("JSON that is not an export")
+            << u"list"_qs << u"other.json"_qs << QByteArray("{\"a\": 1, \"b\": [2]}\n");
+        QTest::newRow("an export's JSON cut short")
+            << u"list"_qs << u"cut.json"_qs
+            << QByteArray("{\"decoding\":\"windows-1250\",\"items\":[[[\"NAZEV\",\"A\"]]");
+        QTest::newRow("text that stops before its first item")
+            << u"list"_qs << u"notes.txt"_qs << QByteArray("Dear all,\nTYP: Web\nNAZEV: x\n");
+    }
+    void droppedNonCatalogueIsRefused() {
+        QFETCH(QString, target);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString path = m_dir.filePath(name);
+        QVERIFY(writeFile(path, bytes.isEmpty() ? fileBytes(m_png) : bytes));
+        auto w = makeWindow();
+        load(*w, m_catalogue);
+        // A change stored but not written, then a change in the grid not stored.
+        clickRow(*w->form, 0);
+        w->form->workflow().rows().insertRow("KONTAKT", "desk 4");
+        QTest::mouseClick(w->form->button4(), Qt::LeftButton);
+        w->form->workflow().rows().insertRow("URL", "mail2.example.org");
+        const WindowState before = WindowState::of(*w->form);
+        QVERIFY(before.modified && !before.itemSaved);
+
+        hand(*w, target, path);
+        QCOMPARE(w->errors, QStringList{path + QStringLiteral(" is not a catalogue file.")});
+        QCOMPARE(w->script.questions, QStringList());
+        QCOMPARE(WindowState::of(*w->form), before);
+    }
+
+    // A catalogue dropped over unsaved data replaces it only on Yes; over nothing unsaved it
+    // replaces it without a question.
+    void droppedCatalogueAsksBeforeReplacing_data() {
+        QTest::addColumn<QString>("unsaved");
+        QTest::addColumn<QList<Prompter::Answer>>("answers");
+        QTest::addColumn<bool>("replaced");
+        using A = Prompter::Answer;
+        QTest::newRow("nothing unsaved") << u"nothing"_qs << QList<A>{} << true;
+        for (const QString &unsaved : {u"not yet written"_qs, u"rows in the grid"_qs}) {
+            QTest::addRow("%s, Yes", qPrintable(unsaved)) << unsaved << QList<A>{A::Yes} << true;
+            QTest::addRow("%s, No", qPrintable(unsaved)) << unsaved << QList<A>{A::No} << false;
+            QTest::addRow("%s, box closed", qPrintable(unsaved))
+                << unsaved << QList<A>{A::Closed} << false;
+        }
+    }
+    void droppedCatalogueAsksBeforeReplacing() {
+        QFETCH(QString, unsaved);
+        QFETCH(QList<Prompter::Answer>, answers);
+        QFETCH(bool, replaced);
+        auto w = makeWindow();
+        load(*w, m_catalogue);
+        clickRow(*w->form, 0);
+        if (unsaved != QLatin1String("nothing"))
+            w->form->workflow().rows().insertRow("KONTAKT", "desk 4");
+        if (unsaved == QLatin1String("not yet written")) {
+            QTest::mouseClick(w->form->button4(), Qt::LeftButton);
+            QVERIFY(w->form->workflow().itemSaved());
+        }
+        const WindowState before = WindowState::of(*w->form);
+
+        w->script.answers = answers;
+        hand(*w, QStringLiteral("list"), m_icons);
+        QCOMPARE(w->script.questions,
+                 answers.isEmpty()
+                     ? QStringList()
+                     : QStringList{u"Replace the open catalogue? Unsaved data will be LOST!"_qs});
+        QCOMPARE(w->errors, QStringList());
+        if (!replaced) {
+            QCOMPARE(WindowState::of(*w->form), before);
+            return;
+        }
+        const WindowState after = WindowState::of(*w->form);
+        QCOMPARE(after.names, QStringList{u"Vrata"_qs});
+        QCOMPARE(after.rows, QList<QByteArray>());
+        QCOMPARE(after.openFile, m_icons);
+        QCOMPARE(after.saveFile, m_icons);
+        QVERIFY(!after.modified);
+        QCOMPARE(after.status, (QStringList{u"icons.deu"_qs, m_icons, u"1 item"_qs, QString(),
+                                            u"Loaded 1 item from icons.deu"_qs}));
+    }
+
+    // The export's JSON dropped, or chosen in Catalogue > Import JSON…, is imported as
+    // `vandrel-cli import-json` imports it: the catalogue then belongs to no file and is not yet
+    // written. The menu's outcome, also a failed or declined one, shows in the status line.
+    void exportJsonIsImported_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("dropped on the list") << u"list"_qs;
+        QTest::newRow("Catalogue > Import JSON") << u"menu"_qs;
+    }
+    void exportJsonIsImported() {
+        QFETCH(QString, how);
+        auto w = makeWindow();
+        // With the exports in the Catalogue menu.
+        const QList<QAction *> entries = w->form->catalogueMenu()->actions();
+        const qsizetype csv = entries.indexOf(w->integration->exportCsvAction());
+        QVERIFY(csv >= 0);
+        QCOMPARE(entries.mid(csv, 3), (QList<QAction *>{w->integration->exportCsvAction(),
+                                                        w->integration->exportJsonAction(),
+                                                        w->integration->importJsonAction()}));
+        QCOMPARE(w->integration->importJsonAction()->text(), u"Import JSON…"_qs);
+        load(*w, m_catalogue);
+        const QString json = m_dir.filePath(QStringLiteral("exported.json"));
+        w->exportChoice = json;
+        w->integration->exportJsonAction()->trigger();
+        const QByteArray exported = fileBytes(json);
+        load(*w, m_icons);
+        const auto import = [&](const QString &path) {
+            if (how == QLatin1String("menu")) {
+                // Catalogue, then Import JSON… with the mouse.
+                w->importChoice = path;
+                QMenuBar *bar = w->form->menuBar();
+                QMenu *menu = w->form->catalogueMenu();
+                QTest::mouseClick(bar, Qt::LeftButton, {},
+                                  bar->actionGeometry(menu->menuAction()).center());
+                QTRY_VERIFY(menu->isVisible());
+                QTest::mouseClick(
+                    menu, Qt::LeftButton, {},
+                    menu->actionGeometry(w->integration->importJsonAction()).center());
+                QTRY_VERIFY(!menu->isVisible());
+            } else {
+                hand(*w, how, path);
+            }
+        };
+
+        // Over changes in the grid: asked first; No keeps everything.
+        clickRow(*w->form, 0);
+        w->form->workflow().rows().insertRow("KONTAKT", "desk 4");
+        const WindowState before = WindowState::of(*w->form);
+        w->script.answers = {Prompter::Answer::No};
+        import(json);
+        QCOMPARE(w->script.questions.size(), 1);
+        WindowState kept = WindowState::of(*w->form);
+        if (how == QLatin1String("menu")) {
+            QCOMPARE(kept.status.last(), u"Nothing imported from exported.json"_qs);
+            kept.status.last() = before.status.last();
+        }
+        QCOMPARE(kept, before);
+
+        w->script.answers = {Prompter::Answer::Yes};
+        import(json);
+        QCOMPARE(w->errors, QStringList());
+        const WindowState after = WindowState::of(*w->form);
+        QCOMPARE(after.names, (QStringList{u"Mail"_qs, u"Intranet"_qs, u"Tisk\u00e1rna"_qs}));
+        QCOMPARE(after.rows, QList<QByteArray>());
+        QVERIFY(after.modified);
+        QCOMPARE(after.saveFile, QString());
+        QCOMPARE(after.status,
+                 (QStringList{QString(), QString(), u"3 items"_qs, u"not yet written"_qs,
+                              u"Imported 3 items from exported.json"_qs}));
+        // Saved, it gives back the bytes the export was made from, as import-json does.
+        const QString saved = m_dir.filePath(QStringLiteral("imported.deu"));
+        w->script.saveChoices = {saved};
+        w->form->Save1()->trigger();
+        QCOMPARE(w->script.saveStarts, QStringList{QString()});
+        QBuffer again;
+        again.open(QIODevice::WriteOnly);
+        CatalogueExport::writeJson(again, w->form->workflow().items());
+        QCOMPARE(again.data(), exported);
+
+        if (how != QLatin1String("menu"))
+            return;
+        // What the menu's import refuses names the file and why; nothing else changes.
+        const QString other = m_dir.filePath(QStringLiteral("other.json"));
+        QVERIFY(writeFile(other, "{\"a\": 1}"));
+        const WindowState saved1 = WindowState::of(*w->form);
+        import(other);
+        QCOMPARE(w->errors.size(), 1);
+        QVERIFY2(w->errors.constFirst().startsWith(other + u": not an export of a catalogue"_qs),
+                 qPrintable(w->errors.constFirst()));
+        WindowState refused = WindowState::of(*w->form);
+        QVERIFY(
+            refused.status.last().startsWith(u"Could not import %1: not an export"_qs.arg(other)));
+        refused.status.last() = saved1.status.last();
+        QCOMPARE(refused, saved1);
+        // Cancelled: nothing at all.
+        w->importChoice = std::nullopt;
+        const WindowState beforeCancel = WindowState::of(*w->form);
+        w->integration->importJsonAction()->trigger();
+        QCOMPARE(w->errors.size(), 1);
+        QCOMPARE(WindowState::of(*w->form), beforeCancel);
     }
 
     void interruptedSaveIsOfferedOnLoad_data() {
@@ -187,6 +460,91 @@ private Q_SLOTS:
         QCOMPARE(SaveBackup::find(path).has_value(), !yes);
         QCOMPARE(w->form->list()->model()->rowCount(), yes ? 3 : 1);
         QCOMPARE(w->errors, QStringList());
+    }
+
+    // A name handed on as the system's bytes (the command line, a drop) reaches the system as
+    // those bytes, also where they are no UTF-8: the file is loaded, File > Load and File > Save
+    // started at its name come back to it, and the save writes that file and no other.
+    void nameAsItsBytesIsLoadedAndSaved_data() {
+        QTest::addColumn<bool>("relative");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("absolute, command line") << false << u"command line"_qs;
+        QTest::newRow("relative, command line") << true << u"command line"_qs;
+        QTest::newRow("dropped on the list") << false << u"list"_qs;
+    }
+    void nameAsItsBytesIsLoadedAndSaved() {
+        QFETCH(bool, relative);
+        QFETCH(QString, target);
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        const QByteArray name = "bad\xff\xfe.deu";
+        const QByteArray native = folder + '/' + name;
+        const QByteArray bytes = fileBytes(m_catalogue);
+        {
+            const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+            ::close(fd);
+        }
+        auto w = makeWindow();
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        if (target == QLatin1String("command line")) {
+            w->form->loadFile(FilePath::fromNative(relative ? name : native));
+        } else {
+            QUrl url = QUrl::fromEncoded("file://" + native.toPercentEncoding("/"));
+            QVERIFY(drop(*w->form, w->form->list(), {url}));
+        }
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(w->errors, QStringList());
+        QCOMPARE(w->form->workflow().items().count(), 3);
+        const QString shown = QFile::decodeName(native);
+        QCOMPARE(w->form->statusLine()->fileLabel()->toolTip(), shown);
+
+        clickRow(*w->form, 0);
+        w->form->workflow().rows().insertRow("KONTAKT", "desk 4");
+        QTest::mouseClick(w->form->button4(), Qt::LeftButton);
+        w->script.saveChoices = {shown}; // Enter on the name offered
+        w->form->Save1()->trigger();
+        QCOMPARE(w->script.saveStarts, QStringList{shown});
+        QCOMPARE(w->errors, QStringList());
+        QCOMPARE(w->script.questions, QStringList());
+        QVERIFY(!w->form->workflow().modified());
+        {
+            QFile written;
+            const int fd = ::open(native.constData(), O_RDONLY);
+            QVERIFY(fd >= 0);
+            QVERIFY(written.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle));
+            const QByteArray content = written.readAll();
+            QVERIFY2(content.contains("KONTAKT:desk 4"), content.constData());
+        }
+        // No file under the name as text, nor any other beside it.
+        QCOMPARE(namesIn(folder), QByteArrayList{name});
+
+        // File > Load with the name offered reads the same file again.
+        w->script.openChoices = {shown};
+        w->form->Load1()->trigger();
+        QCOMPARE(w->script.openStarts, QStringList{shown});
+        QCOMPARE(w->errors, QStringList());
+        QCOMPARE(w->form->workflow().items().count(), 3);
+        QCOMPARE(w->form->statusLine()->outcomeLabel()->text(),
+                 u"Loaded 3 items from %1"_qs.arg(QFileInfo(shown).fileName()));
+        QCOMPARE(::unlink(native.constData()), 0); // QTemporaryDir cannot name it
+    }
+
+    // The names in folder as the system's bytes (QDir leaves out those that are no UTF-8).
+    static QByteArrayList namesIn(const QByteArray &folder) {
+        QByteArrayList names;
+        DIR *dir = ::opendir(folder.constData());
+        if (!dir)
+            return names;
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        ::closedir(dir);
+        return names;
     }
 
     void droppedPngOnTheGridBecomesAnIconRow() {

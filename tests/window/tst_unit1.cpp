@@ -1,4 +1,5 @@
 #include "editingworkflow.h"
+#include "filebytes.h"
 #include "gridrows.h"
 #include "itemlistview.h"
 #include "keychooser.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -200,12 +202,108 @@ private Q_SLOTS:
         for (QFileDialog *d : {form.OpenDialog1(), form.SaveDialog1()}) {
             QCOMPARE(d->nameFilters(),
                      (QStringList{u"DEU files (*.txt *.deu)"_qs, u"All files (*)"_qs}));
-            QCOMPARE(d->defaultSuffix(), QStringLiteral("txt"));
-        }
+        } // Their default suffix "txt": dialogsAddTheSuffixOnlyToTypedNames.
         QCOMPARE(form.OpenDialog1()->fileMode(), QFileDialog::AnyFile);
         QVERIFY(form.SaveDialog1()->testOption(QFileDialog::DontConfirmOverwrite));
         QCOMPARE(form.openpng()->nameFilters(), QStringList{u"PNG Files (*.png)"_qs});
         QCOMPARE(form.openpng()->defaultSuffix(), QStringLiteral("png"));
+    }
+
+    // The real file dialogs: an existing file is opened as named, whatever its name; a name
+    // typed without "." gets ".txt"; Save started at the loaded file and answered with Enter
+    // writes that file, also when its name has no ".".
+    void dialogsAddTheSuffixOnlyToTypedNames_data() {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("typed"); // empty: Enter on the name offered
+        QTest::addColumn<QString>("chosen");
+        const QStringList plain{u"plain"_qs};
+        QTest::newRow("open an existing name without \".\"")
+            << false << plain << u"plain"_qs << u"plain"_qs;
+        QTest::newRow("open a name with \".\"")
+            << false << QStringList{u"cat.deu"_qs} << u"cat.deu"_qs << u"cat.deu"_qs;
+        QTest::newRow("open a typed name that is not there")
+            << false << QStringList{u"fresh.txt"_qs} << u"fresh"_qs << u"fresh.txt"_qs;
+        QTest::newRow("open a missing name")
+            << false << QStringList{} << u"gone"_qs << u"gone.txt"_qs;
+        QTest::newRow("save onto the loaded file without \".\"")
+            << true << plain << QString() << u"plain"_qs;
+        QTest::newRow("save to a typed name without \".\"")
+            << true << plain << u"other"_qs << u"other.txt"_qs;
+        QTest::newRow("save to an existing typed name without \".\"")
+            << true << QStringList{u"plain"_qs, u"kept"_qs} << u"kept"_qs << u"kept.txt"_qs;
+        QTest::newRow("save to a typed name with \".\"")
+            << true << plain << u"other.deu"_qs << u"other.deu"_qs;
+        QTest::newRow("save to the loaded file's name typed")
+            << true << plain << u"plain"_qs << u"plain"_qs;
+    }
+    void dialogsAddTheSuffixOnlyToTypedNames() {
+        QFETCH(bool, save);
+        QFETCH(QStringList, existing);
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        QTemporaryDir dir;
+        for (const QString &name : existing) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(kThreeItems);
+        }
+        QStringList errors;
+        TForm1::Seams seams; // the real dialogs
+        seams.showError = [&errors](const QString &text) { errors.append(text); };
+        seams.clock = &m_clock;
+        seams.languageFilePath = QStringLiteral(VANDREL_TEST_DATA "/window/types.lng");
+        TForm1 form(seams);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (save)
+            form.loadFile(dir.filePath(existing.constFirst()));
+
+        bool answered = false;
+        onNextModal([&typed, &answered](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            auto *edit = dialog ? dialog->findChild<QLineEdit *>(u"fileNameEdit"_qs) : nullptr;
+            if (!edit) {
+                modal->close();
+                return;
+            }
+            // Typed with the focus in the field, so that the dialog drops the name it offered.
+            dialog->activateWindow();
+            (void)QTest::qWaitForWindowActive(dialog);
+            edit->setFocus(Qt::OtherFocusReason);
+            if (!typed.isEmpty()) {
+                // As the dialog does for typing with the focus in the field, which an offscreen
+                // window does not always get.
+                for (auto *view : dialog->findChildren<QAbstractItemView *>())
+                    view->clearSelection();
+                edit->setText(typed);
+            }
+            QTest::keyClick(edit, Qt::Key_Return);
+            answered = true;
+        });
+        const QString previous = QDir::currentPath();
+        if (!save) {
+            QVERIFY(QDir::setCurrent(dir.path()));
+            form.OpenDialog1()->setDirectory(dir.path());
+        }
+        (save ? form.Save1() : form.Load1())->trigger();
+        QVERIFY(QDir::setCurrent(previous));
+        QVERIFY(answered);
+        const QString path = dir.filePath(chosen);
+        if (save) {
+            QCOMPARE(form.workflow().saveFileName(), path);
+            QCOMPARE(form.statusLine()->outcomeLabel()->text(), u"Saved 3 items to "_qs + chosen);
+            QVERIFY(fileBytes(path).startsWith("NAZEV:Mail"));
+            QVERIFY(errors.isEmpty());
+            // Nothing written under another name.
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(),
+                     existing.size() + (existing.contains(chosen) ? 0 : 1));
+        } else {
+            QCOMPARE(form.workflow().openFileName(), path);
+            QCOMPARE(errors, existing.contains(chosen) ? QStringList()
+                                                       : QStringList{u"File not found."_qs});
+            QCOMPARE(form.workflow().items().count(), existing.contains(chosen) ? 3 : 0);
+        }
     }
 
     void startsWithTheGridFocusedOnTheFirstValueCell() {

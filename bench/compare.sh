@@ -140,7 +140,8 @@ echo "Load average at the end: $(load)"
 
 # The reader inside its process (no start-up), with the memory the read itself took.
 echo
-echo "Reader alone, in process (best of $runs): CPU time, and peak RSS above what the process held before."
+echo "Reader alone, in process (best of $runs): CPU time of the read and of freeing the catalogue"
+echo "afterwards, and peak RSS above what the process held before."
 for file in "$icons" "$real" "$small"; do
   best_line=""
   for ((i = 0; i < runs; i++)); do
@@ -149,9 +150,9 @@ for file in "$icons" "$real" "$small"; do
       best_line=$line
     fi
   done
-  read -r rms rpeak rbase rbytes ritems rwall <<<"$best_line"
-  printf '  %-28s %8.1f ms  %6.0f MB/s  peak %.2f x file (%.2f x above the %.1f MB before)\n' \
-    "$(basename "$file")" "$rms" "$(awk -v b="$rbytes" -v t="$rms" 'BEGIN { print b / 1e3 / t }')" \
+  read -r rms rpeak rbase rbytes ritems rwall rfree <<<"$best_line"
+  printf '  %-28s %8.1f ms (free %5.1f ms)  %6.0f MB/s  peak %.2f x file (%.2f x above the %.1f MB before)\n' \
+    "$(basename "$file")" "$rms" "$rfree" "$(awk -v b="$rbytes" -v t="$rms" 'BEGIN { print b / 1e3 / t }')" \
     "$(awk -v p="$rpeak" -v b="$rbytes" 'BEGIN { print p / b }')" \
     "$(awk -v p="$rpeak" -v s="$rbase" -v b="$rbytes" 'BEGIN { print (p - s) / b }')" \
     "$(awk -v s="$rbase" 'BEGIN { print s / 1e6 }')"
@@ -185,7 +186,7 @@ if [ "$growth" = 1 ]; then
         best_line=$line
       fi
     done
-    read -r rms rpeak rbase rbytes ritems rwall <<<"$best_line"
+    read -r rms rpeak rbase rbytes ritems rwall rfree <<<"$best_line"
     printf '  %8d items %8.1f MB  %9.1f ms  %.2f ms/MB  read memory %.3f MB/MB (total %.3f)\n' \
       "$items" "$(awk -v b="$rbytes" 'BEGIN { print b / 1e6 }')" "$rms" \
       "$(awk -v t="$rms" -v b="$rbytes" 'BEGIN { print t / (b / 1e6) }')" \
@@ -209,7 +210,7 @@ if [ "$long" = 1 ]; then
       print "y\r" }'; } >"$dir/compare-long-joined.txt"
   for kind in value nocolon joined; do
     file=$dir/compare-long-$kind.txt
-    read -r rms rpeak rbase rbytes ritems rwall <<<"$("$readpeak" --quiet "$file")"
+    read -r rms rpeak rbase rbytes ritems rwall rfree <<<"$("$readpeak" --quiet "$file")"
     printf '  %-10s %9.1f ms  peak %.2f x the line\n' "$kind" "$rms" \
       "$(awk -v p="$rpeak" -v s="$rbase" -v n="$n" 'BEGIN { print (p - s) / n }')"
     rm -f "$file"

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <utility>
+
 namespace {
 
 const char *const kTypes[] = {"Server", "Web", "Mail", "Printer", "Share", "Database", "Router"};
@@ -146,13 +148,19 @@ ItemList makeSmall(qsizetype itemCount, quint32 seed) {
 
 ItemList makeReal(qsizetype itemCount, quint32 seed) {
     static const char *const kAttributes[] = {
-        "UMISTENI", "VLASTNIK", "TELEFON", "EMAIL",  "OS",        "VERZE",      "SERIOVE",
-        "INVENTAR", "MAC",      "DNS",     "BRANA",  "MASKA",     "VLAN",       "PORT",
-        "PROTOKOL", "POZNAMKA", "STAV",    "ZARUKA", "DODAVATEL", "CENA",       "POCET",
-        "SKUPINA",  "PRAVA",    "UCET",    "ZALOHA", "SLUZBA",    "CERTIFIKAT", "LICENCE"};
+        "UMISTENI",  "VLASTNIK", "TELEFON",    "EMAIL",    "OS",      "VERZE",
+        "SERIOVE",   "INVENTAR", "MAC",        "DNS",      "BRANA",   "MASKA",
+        "VLAN",      "PORT",     "PROTOKOL",   "POZNAMKA", "STAV",    "ZARUKA",
+        "DODAVATEL", "CENA",     "POCET",      "SKUPINA",  "PRAVA",   "UCET",
+        "ZALOHA",    "SLUZBA",   "CERTIFIKAT", "LICENCE",  "BUDOVA",  "PATRO",
+        "MISTNOST",  "ODDELENI", "SPRAVCE",    "ZAKAZNIK", "SMLOUVA", "POZADAVEK"};
+    constexpr int kAttributeCount = int(std::size(kAttributes));
     QRandomGenerator rng(seed);
     ItemList items;
     items.reserve(itemCount);
+    int order[kAttributeCount];
+    for (int k = 0; k < kAttributeCount; ++k)
+        order[k] = k;
     for (qsizetype i = 0; i < itemCount; ++i) {
         const QByteArray name = "Zdroj " + QByteArray::number(i) + ' ' + mixedWords(rng, 8, 24);
         QList<QByteArray> lines;
@@ -166,18 +174,18 @@ ItemList makeReal(qsizetype itemCount, quint32 seed) {
               << "TIMESTAMP=" + QByteArray::number(1104580800 + i) + " 12:00:00 1.1.2005"
               << "KONTAKT=" + mixedWords(rng, 8, 30)
               << "IDPOLOZKY=" + QByteArray::number(100000 + i);
-        const int extra = 12 + int(rng.bounded(25));
+        // 14 to 34 distinct attributes in a random order; one item in 50 repeats one of them.
+        const int extra = 14 + int(rng.bounded(21));
         for (int k = 0; k < extra; ++k) {
-            const QByteArray key = kAttributes[rng.bounded(int(std::size(kAttributes)))];
-            switch (rng.bounded(3)) {
-            case 0:
+            std::swap(order[k], order[k + int(rng.bounded(kAttributeCount - k))]);
+            const QByteArray key = kAttributes[order[k]];
+            if (rng.bounded(3) == 0)
                 lines << key + '=' + QByteArray::number(rng.bounded(100000));
-                break;
-            default:
+            else
                 lines << key + '=' + mixedWords(rng, 3, 24);
-                break;
-            }
         }
+        if (rng.bounded(50) == 0)
+            lines << QByteArray(kAttributes[order[0]]) + "=" + mixedWords(rng, 3, 12);
         items.append(name, ItemRecord::fromLines(lines));
     }
     return items;

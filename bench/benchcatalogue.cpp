@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <utility>
+
 namespace {
 
 const char *const kTypes[] = {"Server", "Web", "Mail", "Printer", "Share", "Database", "Router"};
@@ -22,6 +24,32 @@ QByteArray words(QRandomGenerator &rng, int minLen, int maxLen) {
         if (!out.isEmpty())
             out.append(' ');
         out.append(kWords[rng.bounded(int(std::size(kWords)))]);
+    }
+    return out;
+}
+
+// Czech words in UTF-8, as files written on another system hold them.
+const char *const kUtf8Words[] = {"s\xc3\xad\xc5\xa5ov\xc3\xbd",
+                                  "\xc3\xba\xc4\x8dt\xc3\xa1rna",
+                                  "tisk\xc3\xa1rna",
+                                  "z\xc3\xa1loha",
+                                  "p\xc5\x99\xc3\xadstup",
+                                  "vnit\xc5\x99n\xc3\xad",
+                                  "spr\xc3\xa1vce",
+                                  "m\xc3\xadstnost",
+                                  "d\xc3\xa1lkov\xc3\xbd",
+                                  "\xc5\xbelut\xc3\xbd"};
+
+// Words of which about a fifth are UTF-8.
+QByteArray mixedWords(QRandomGenerator &rng, int minLen, int maxLen) {
+    const int target = minLen + int(rng.bounded(maxLen - minLen + 1));
+    QByteArray out;
+    out.reserve(target + 16);
+    while (out.size() < target) {
+        if (!out.isEmpty())
+            out.append(' ');
+        out.append(rng.bounded(5) == 0 ? kUtf8Words[rng.bounded(int(std::size(kUtf8Words)))]
+                                       : kWords[rng.bounded(int(std::size(kWords)))]);
     }
     return out;
 }
@@ -118,6 +146,51 @@ ItemList makeSmall(qsizetype itemCount, quint32 seed) {
     return items;
 }
 
+ItemList makeReal(qsizetype itemCount, quint32 seed) {
+    static const char *const kAttributes[] = {
+        "UMISTENI",  "VLASTNIK", "TELEFON",    "EMAIL",    "OS",      "VERZE",
+        "SERIOVE",   "INVENTAR", "MAC",        "DNS",      "BRANA",   "MASKA",
+        "VLAN",      "PORT",     "PROTOKOL",   "POZNAMKA", "STAV",    "ZARUKA",
+        "DODAVATEL", "CENA",     "POCET",      "SKUPINA",  "PRAVA",   "UCET",
+        "ZALOHA",    "SLUZBA",   "CERTIFIKAT", "LICENCE",  "BUDOVA",  "PATRO",
+        "MISTNOST",  "ODDELENI", "SPRAVCE",    "ZAKAZNIK", "SMLOUVA", "POZADAVEK"};
+    constexpr int kAttributeCount = int(std::size(kAttributes));
+    QRandomGenerator rng(seed);
+    ItemList items;
+    items.reserve(itemCount);
+    int order[kAttributeCount];
+    for (int k = 0; k < kAttributeCount; ++k)
+        order[k] = k;
+    for (qsizetype i = 0; i < itemCount; ++i) {
+        const QByteArray name = "Zdroj " + QByteArray::number(i) + ' ' + mixedWords(rng, 8, 24);
+        QList<QByteArray> lines;
+        lines << "TYP=" + QByteArray(kTypes[rng.bounded(int(std::size(kTypes)))]) << "NAZEV=" + name
+              << "POPIS=" + mixedWords(rng, 30, 140)
+              << "URL=http://host" + QByteArray::number(i) + ".firma.cz/"
+              << "URLIP=10." + QByteArray::number(rng.bounded(256)) + '.' +
+                     QByteArray::number(rng.bounded(256)) + '.' +
+                     QByteArray::number(rng.bounded(256))
+              << "OBLAST=10." + QByteArray::number(rng.bounded(256)) + ".0.0/16"
+              << "TIMESTAMP=" + QByteArray::number(1104580800 + i) + " 12:00:00 1.1.2005"
+              << "KONTAKT=" + mixedWords(rng, 8, 30)
+              << "IDPOLOZKY=" + QByteArray::number(100000 + i);
+        // 14 to 34 distinct attributes in a random order; one item in 50 repeats one of them.
+        const int extra = 14 + int(rng.bounded(21));
+        for (int k = 0; k < extra; ++k) {
+            std::swap(order[k], order[k + int(rng.bounded(kAttributeCount - k))]);
+            const QByteArray key = kAttributes[order[k]];
+            if (rng.bounded(3) == 0)
+                lines << key + '=' + QByteArray::number(rng.bounded(100000));
+            else
+                lines << key + '=' + mixedWords(rng, 3, 24);
+        }
+        if (rng.bounded(50) == 0)
+            lines << QByteArray(kAttributes[order[0]]) + "=" + mixedWords(rng, 3, 12);
+        items.append(name, ItemRecord::fromLines(lines));
+    }
+    return items;
+}
+
 void save(const QString &path, const ItemList &items) {
     if (CatalogueSaver(path).save(items) == CatalogueSaver::Result::NeedsInPlace)
         throw AppError(CatalogueSaver::noBackupText(path));
@@ -129,8 +202,9 @@ QString ensureFile(const QString &path, qsizetype itemCount, bool withIcons) {
 
 QString ensureFile(const QString &path, qsizetype itemCount, Kind kind) {
     if (!QFileInfo::exists(path))
-        save(path,
-             kind == Kind::Small ? makeSmall(itemCount) : make(itemCount, kind == Kind::Icons));
+        save(path, kind == Kind::Small  ? makeSmall(itemCount)
+                   : kind == Kind::Real ? makeReal(itemCount)
+                                        : make(itemCount, kind == Kind::Icons));
     return path;
 }
 

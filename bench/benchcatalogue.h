@@ -15,8 +15,14 @@ ItemList make(qsizetype itemCount, bool withIcons, quint32 seed = 1);
 // maintainer, dependencies, checksums, a one-line description), about 700 bytes an item.
 ItemList makeSmall(qsizetype itemCount, quint32 seed = 1);
 
+// Items like a real inventory (default 63,000, about 50 MB): the known keys plus 14 to 34 short
+// attribute lines of distinct keys (one item in 50 repeats a key), about 800 bytes an item, a
+// fifth of the words Czech text written in UTF-8 (which the code page shows as two or three
+// characters each).
+ItemList makeReal(qsizetype itemCount, quint32 seed = 1);
+
 // The kinds of benchmark catalogue.
-enum class Kind { Icons, Plain, Small };
+enum class Kind { Icons, Plain, Small, Real };
 
 // Writes the catalogue of that kind to path with the catalogue writer, unless path already exists.
 // Returns path.

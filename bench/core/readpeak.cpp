@@ -1,9 +1,11 @@
-// readpeak FILE [--floor] [--quiet]: reads FILE with ReadCatalogue (or, with --floor, with one
-// read() of the whole file and a memchr line split) and prints the time and the peak resident
-// memory against the file's size. Run in its own process so nothing else counts. Times are CPU
-// time (user + system) of the read, which other work on a shared machine disturbs little; the
-// wall-clock time is printed beside it. --quiet prints only
-// "CPU_MS PEAK_BYTES BASE_BYTES FILE_BYTES ITEMS WALL_MS" for scripts (bench/compare.sh).
+// readpeak FILE [--floor] [--quiet | --print]: reads FILE with ReadCatalogue (or, with --floor,
+// with one read() of the whole file and a memchr line split) and prints the time and the peak
+// resident memory against the file's size. Run in its own process so nothing else counts. Times
+// are CPU time (user + system) of the read, which other work on a shared machine disturbs little;
+// the wall-clock time is printed beside it, and the CPU time of freeing the catalogue afterwards.
+// --quiet prints only "CPU_MS PEAK_BYTES BASE_BYTES FILE_BYTES ITEMS WALL_MS FREE_MS" for scripts
+// (bench/compare.sh). --print prints every entry instead (its name, its lines, an empty line) and
+// the messages, the same text as `carefulreader --print`, to check that the yardstick reads alike.
 
 #include "cataloguereader.h"
 #include "itemlist.h"
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -62,6 +65,28 @@ long long readFloor(const QByteArray &path) {
     return lines;
 }
 
+int printEntries(const QString &path) {
+    ItemList items;
+    MessageLog log;
+    ReadCatalogue(path, items, log);
+    QByteArray out;
+    for (qsizetype i = 0; i < items.count(); ++i) {
+        out.append(items.name(i)).append('\n');
+        const ItemRecord &record = items.record(i);
+        for (qsizetype k = 0; k < record.count(); ++k)
+            out.append(record.lineView(k)).append('\n');
+        out.append('\n');
+        if (out.size() > (1 << 20)) {
+            std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+            out.clear();
+        }
+    }
+    for (qsizetype i = 0; i < log.count(); ++i)
+        out.append(log.line(i)).append('\n');
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -69,30 +94,41 @@ int main(int argc, char *argv[]) {
     QStringList args = app.arguments().mid(1);
     const bool floor = args.removeAll(QStringLiteral("--floor")) > 0;
     const bool quiet = args.removeAll(QStringLiteral("--quiet")) > 0;
-    if (args.size() != 1) {
-        std::fputs("usage: readpeak FILE [--floor] [--quiet]\n", stderr);
+    const bool print = args.removeAll(QStringLiteral("--print")) > 0;
+    if (args.size() != 1 || (print && (floor || quiet))) {
+        std::fputs("usage: readpeak FILE [--floor] [--quiet | --print]\n", stderr);
         return 2;
     }
     const QString path = args.first();
+    if (print)
+        return printEntries(path);
     const long long before = peakBytes();
     QElapsedTimer timer;
     timer.start();
     const double cpuBefore = cpuMs();
     long long count = 0;
+    double ms = 0;
+    double wallMs = 0;
+    double freeMs = 0;
     if (floor) {
         count = readFloor(QFile::encodeName(path));
+        wallMs = double(timer.nsecsElapsed()) / 1e6;
+        ms = cpuMs() - cpuBefore;
     } else {
-        ItemList items;
+        auto items = std::make_unique<ItemList>();
         MessageLog log;
-        ReadCatalogue(path, items, log);
-        count = items.count();
+        ReadCatalogue(path, *items, log);
+        count = items->count();
+        wallMs = double(timer.nsecsElapsed()) / 1e6;
+        ms = cpuMs() - cpuBefore;
+        items.reset();
+        freeMs = cpuMs() - cpuBefore - ms;
     }
-    const double wallMs = double(timer.nsecsElapsed()) / 1e6;
-    const double ms = cpuMs() - cpuBefore;
     const long long peak = peakBytes();
     const long long fileBytes = QFileInfo(path).size();
     if (quiet) {
-        std::printf("%.1f %lld %lld %lld %lld %.1f\n", ms, peak, before, fileBytes, count, wallMs);
+        std::printf("%.1f %lld %lld %lld %lld %.1f %.1f\n", ms, peak, before, fileBytes, count,
+                    wallMs, freeMs);
         return 0;
     }
     const double fileMb = double(fileBytes) / 1e6;
@@ -102,5 +138,7 @@ int main(int argc, char *argv[]) {
                 floor ? "lines" : "items", count, fileMb, ms, wallMs, double(peak) / 1e6,
                 double(peak) / 1e6 / fileMb, double(before) / 1e6,
                 double(peak - before) / 1e6 / fileMb);
+    if (!floor)
+        std::printf("freeing the catalogue afterwards: %.1f ms CPU\n", freeMs);
     return 0;
 }

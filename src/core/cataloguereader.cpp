@@ -23,9 +23,24 @@ namespace {
 constexpr char kCtrlZ = 26;
 constexpr qsizetype kChunk = 1 << 18;
 
+// The bits set in a mask of at most 16 bits; the popcount instruction where kInstruction, else
+// a few inline shifts and adds (never a library call).
+template <bool kInstruction> inline __attribute__((always_inline)) int countBits(unsigned mask) {
+    if constexpr (kInstruction) {
+        return __builtin_popcount(mask);
+    } else {
+        mask = mask - ((mask >> 1) & 0x5555u);
+        mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+        mask = (mask + (mask >> 4)) & 0x0f0fu;
+        return int((mask + (mask >> 8)) & 0x1fu);
+    }
+}
+
 // The first LF in [p, end), or end. Every CR and Ctrl-Z before it is added to specials, so that
 // a line holding none of them, or only the CR of its CR LF, needs no second look.
-const char *findLineEnd(const char *p, const char *const end, qsizetype &specials) {
+template <bool kInstruction>
+inline __attribute__((always_inline)) const char *scanLineEnd(const char *p, const char *const end,
+                                                              qsizetype &specials) {
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
@@ -38,11 +53,11 @@ const char *findLineEnd(const char *p, const char *const end, qsizetype &special
         if (lfMask != 0) {
             const int at = __builtin_ctz(lfMask);
             if (const unsigned before = otherMask & ((1u << at) - 1))
-                specials += __builtin_popcount(before);
+                specials += countBits<kInstruction>(before);
             return p + at;
         }
         if (otherMask != 0)
-            specials += __builtin_popcount(otherMask);
+            specials += countBits<kInstruction>(otherMask);
         p += 16;
     }
 #endif
@@ -54,6 +69,31 @@ const char *findLineEnd(const char *p, const char *const end, qsizetype &special
     }
     return end;
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// The scan compiled for processors with the popcount instruction, chosen once at run time.
+__attribute__((target("popcnt"))) const char *
+scanLineEndPopcnt(const char *p, const char *const end, qsizetype &specials) {
+    return scanLineEnd<true>(p, end, specials);
+}
+
+const char *scanLineEndPlain(const char *p, const char *const end, qsizetype &specials) {
+    return scanLineEnd<false>(p, end, specials);
+}
+
+const bool kHasPopcnt = [] {
+    __builtin_cpu_init(); // this runs among the static constructors
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
+
+const char *findLineEnd(const char *p, const char *const end, qsizetype &specials) {
+    return kHasPopcnt ? scanLineEndPopcnt(p, end, specials) : scanLineEndPlain(p, end, specials);
+}
+#else
+const char *findLineEnd(const char *p, const char *const end, qsizetype &specials) {
+    return scanLineEnd<true>(p, end, specials);
+}
+#endif
 
 // Fills a buffer chunk by chunk from a source and hands out physical lines as views into it.
 // A view stays valid until the next call that reads.

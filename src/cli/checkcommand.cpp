@@ -111,7 +111,7 @@ private:
 // --warnings its warnings after them), or with --json every problem as JSON. Returns the file's
 // exit status.
 int checkFile(const QByteArray &arg, const Arguments &args, Output &out) {
-    ItemList items;
+    ItemList &items = catalogueUntilExit();
     MessageLog log;
     const ReadOutcome outcome = readInput(arg, items, log);
     if (args.json) {

@@ -127,10 +127,16 @@ void writeOut(QByteArrayView bytes) {
     });
 }
 
+ItemList &catalogueUntilExit() {
+    static ItemList *const items = new ItemList;
+    items->clear();
+    return *items;
+}
+
 int dump(const Arguments &args) {
     if (wrongArguments(args, 1, "dump FILE"))
         return ExitFailure;
-    ItemList items;
+    ItemList &items = catalogueUntilExit();
     MessageLog log;
     const ReadOutcome outcome = readInput(args.files.first(), items, log);
 
@@ -167,7 +173,7 @@ int rewrite(const Arguments &args) {
         return ExitFailure;
     const QByteArray &in = args.files.at(0);
     const QByteArray &out = args.files.at(1);
-    ItemList items;
+    ItemList &items = catalogueUntilExit();
     MessageLog log;
     const ReadOutcome outcome = readInput(in, items, log);
     for (const QByteArray &line : log.lines())

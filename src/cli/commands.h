@@ -34,6 +34,11 @@ int rewrite(const Arguments &args);
 int check(const Arguments &args);
 int types(const Arguments &args);
 
+// The catalogue a command reads, emptied first. It lives until the process ends: freeing a
+// million records one by one would only add to the run time, as the system takes the pages back
+// at exit anyway.
+ItemList &catalogueUntilExit();
+
 // Runs work; an AppError or an out-of-memory in it becomes a CliFailure naming path.
 void forFile(QByteArrayView path, const std::function<void()> &work);
 

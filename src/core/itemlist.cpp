@@ -1,5 +1,7 @@
 #include "itemlist.h"
 
+#include <utility>
+
 ItemList::ItemList(const ItemList &other)
     : m_entries(other.m_entries) {
 }
@@ -24,6 +26,12 @@ ItemList &ItemList::operator=(ItemList &&other) {
         endReplace();
     }
     return *this;
+}
+
+ItemList::~ItemList() {
+    const QList<ListObserver *> observers = std::exchange(m_observers, {});
+    for (ListObserver *observer : observers)
+        observer->sequenceDestroyed();
 }
 
 template <typename Report> void ItemList::notify(Report report) {

@@ -20,7 +20,8 @@ public:
     ItemList(ItemList &&other) noexcept;
     ItemList &operator=(const ItemList &other);
     ItemList &operator=(ItemList &&other);
-    ~ItemList() = default;
+    // Tells the observers left (ListObserver::sequenceDestroyed()).
+    ~ItemList();
 
     qsizetype count() const { return m_entries.size(); }
     const QByteArray &name(qsizetype index) const { return m_entries.at(index).name; }
@@ -55,7 +56,8 @@ public:
     };
 
     // Observing changes nothing in the list, so a const list takes observers. An observer must
-    // be removed before it is destroyed; adding one twice adds it once.
+    // be removed before it is destroyed, unless the list was destroyed first; adding one twice
+    // adds it once.
     void addObserver(ListObserver *observer) const;
     void removeObserver(ListObserver *observer) const;
 

@@ -30,4 +30,7 @@ public:
     // changes without further reports, and after endReplace() nothing of it is known.
     virtual void beginReplace() {}
     virtual void endReplace() {}
+    // The sequence is being destroyed: from now on the observer must neither use it nor remove
+    // itself from it.
+    virtual void sequenceDestroyed() {}
 };

@@ -4,12 +4,13 @@
 
 ItemListWatcher::ItemListWatcher(const ItemList &items, QObject *parent)
     : QObject(parent)
-    , m_items(items) {
-    m_items.addObserver(this);
+    , m_items(&items) {
+    m_items->addObserver(this);
 }
 
 ItemListWatcher::~ItemListWatcher() {
-    m_items.removeObserver(this);
+    if (m_items)
+        m_items->removeObserver(this);
 }
 
 void ItemListWatcher::endAppend() {

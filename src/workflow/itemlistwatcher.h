@@ -9,7 +9,7 @@ class ItemList;
 // An ItemList's reports as a Qt signal, for a view that only needs to know that the catalogue
 // changed (find, a count): listChanged() follows every append, removal, change of a name or a
 // record, clearing and replacement, once the list is in its new state (once for a whole
-// replacement). The list must outlive the watcher, which detaches itself when destroyed.
+// replacement). The watcher detaches itself when destroyed; the list may be destroyed first.
 class ItemListWatcher : public QObject, public ListObserver {
     Q_OBJECT
 
@@ -26,7 +26,8 @@ protected:
     void endClear() override;
     void changed(qsizetype row, Part part) override;
     void endReplace() override;
+    void sequenceDestroyed() override { m_items = nullptr; }
 
 private:
-    const ItemList &m_items;
+    const ItemList *m_items;
 };

@@ -55,7 +55,8 @@ ProblemsModel::ProblemsModel(const ItemList &items, const QLocale &locale, QObje
 }
 
 ProblemsModel::~ProblemsModel() {
-    m_items.removeObserver(this);
+    if (m_listAlive)
+        m_items.removeObserver(this);
 }
 
 void ProblemsModel::follow(EditingWorkflow &workflow) {

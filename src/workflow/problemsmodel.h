@@ -31,7 +31,8 @@ public:
         SeverityRole,                 // Problem::Severity as int
     };
 
-    // items must outlive the model. The model follows the list's changes from now on; nothing is
+    // items should outlive the model (a window may destroy them first, but then nothing else may
+    // be asked of the model). The model follows the list's changes from now on; nothing is
     // checked until the list changes or is told to (itemsReset(), follow()).
     explicit ProblemsModel(const ItemList &items, const QLocale &locale = QLocale(),
                            QObject *parent = nullptr);
@@ -90,6 +91,7 @@ protected:
     void changed(qsizetype row, Part part) override;
     void beginReplace() override;
     void endReplace() override;
+    void sequenceDestroyed() override { m_listAlive = false; }
 
 private:
     using UniqueKey = ItemChecker::UniqueKey;
@@ -141,6 +143,7 @@ private:
     bool m_checking = false;
     bool m_sliceQueued = false;
     bool m_replacing = false;
+    bool m_listAlive = true;
     qsizetype m_removing = -1;
     QList<Entry> m_pending;
     std::function<QList<QByteArray>()> m_readerMessages;

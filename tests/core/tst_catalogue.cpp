@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <memory>
 
 // Records every call, so that the order of the begin/end brackets can be compared.
 class RecordingObserver : public ListObserver {
@@ -25,6 +26,10 @@ public:
     }
     void beginReplace() override { note(u"beginReplace"); }
     void endReplace() override { note(u"endReplace"); }
+    void sequenceDestroyed() override {
+        list = nullptr;
+        note(u"destroyed");
+    }
 
 private:
     void note(QStringView what, qsizetype row = -1) {
@@ -177,6 +182,7 @@ private Q_SLOTS:
             (QStringList{u"beginAppend 0/0"_qs, u"endAppend/1"_qs, u"beginAppend 1/1"_qs,
                          u"endAppend/2"_qs, u"name 1/2"_qs, u"record 0/2"_qs, u"beginRemove 0/2"_qs,
                          u"endRemove/1"_qs, u"beginClear/1"_qs, u"endClear/0"_qs}));
+        list.removeObserver(&observer);
 
         MessageLog log;
         RecordingObserver logObserver;
@@ -231,6 +237,19 @@ private Q_SLOTS:
         list.endReplace(); // unmatched: nothing
         QCOMPARE(second.calls.size(), 7);
         observed.removeObserver(&second);
+    }
+
+    // A window may destroy the list before the views that observe it: they are told.
+    void observersHearTheListIsDestroyed() {
+        auto list = std::make_unique<ItemList>();
+        RecordingObserver observer;
+        RecordingObserver removed;
+        list->addObserver(&observer);
+        list->addObserver(&removed);
+        list->removeObserver(&removed);
+        list.reset();
+        QCOMPARE(observer.calls, QStringList{u"destroyed"_qs});
+        QVERIFY(removed.calls.isEmpty());
     }
 
     void fileErrorTexts_data() {

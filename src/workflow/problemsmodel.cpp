@@ -529,12 +529,7 @@ QVariant ProblemsModel::data(const QModelIndex &index, int role) const {
 }
 
 QVariant ProblemsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal)
-        return {};
-    // A column sorted for the first time starts ascending.
-    if (role == Qt::InitialSortOrderRole)
-        return int(Qt::AscendingOrder);
-    if (role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
     case ItemColumn:

@@ -1,0 +1,134 @@
+// The cost of a click on an item in the list of the shown window, as CPU time of the whole process
+// (every thread), after the window has loaded the 100,000-item catalogue with icons and its
+// problems check has finished:
+//
+//   findclick [--find TEXT] [--regex] [--closed] [--clicks N]
+//
+// Without --find the clicks come straight after the Load. With --find, Ctrl+F opens the find bar,
+// TEXT is typed and Enter goes to the first match before the clicks; --closed closes the bar with
+// Escape first. The clicks go back and forth between items far apart, each one scrolled to and
+// clicked as a user would, with the events it causes handled. bench/findclick.sh runs the cases
+// in turn, each in a process of its own. Runs on the offscreen platform unless QT_QPA_PLATFORM
+// says otherwise.
+
+#include "benchcatalogue.h"
+#include "editingworkflow.h"
+#include "findbar.h"
+#include "itemlistview.h"
+#include "problemsmodel.h"
+#include "prompter.h"
+#include "unit1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCommandLineParser>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+class FixedChoice : public Prompter {
+public:
+    QString file;
+    Answer ask(const QString &) override { return Answer::Yes; }
+    std::optional<QString> chooseOpenFile(const QString &) override { return file; }
+    std::optional<QString> chooseSaveFile(const QString &) override { return file; }
+    std::optional<QString> choosePng() override { return std::nullopt; }
+};
+
+// CPU time of the whole process, every thread, in milliseconds.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Handles events until the problems check has finished and nothing is left to do.
+void settle(TForm1 &form) {
+    auto *problems = form.findChild<ProblemsModel *>();
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (problems && problems->isChecking());
+    QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption findOption(QStringLiteral("find"), QStringLiteral("Text to find."),
+                                        QStringLiteral("TEXT"));
+    const QCommandLineOption regexOption(QStringLiteral("regex"),
+                                         QStringLiteral("Find by regular expression."));
+    const QCommandLineOption closedOption(QStringLiteral("closed"),
+                                          QStringLiteral("Close the bar before the clicks."));
+    const QCommandLineOption clicksOption(QStringLiteral("clicks"), QStringLiteral("Clicks."),
+                                          QStringLiteral("N"), QStringLiteral("40"));
+    parser.addOptions({findOption, regexOption, closedOption, clicksOption});
+    parser.addHelpOption();
+    parser.process(app);
+    const int clicks = parser.value(clicksOption).toInt();
+
+    FixedChoice prompter;
+    prompter.file = BenchCatalogue::ensureFile(
+        BenchCatalogue::dataDir() + QStringLiteral("/vandrel-bench-100k-icons.txt"), 100000, true);
+    TForm1::Seams seams;
+    seams.prompter = &prompter;
+    TForm1 form(seams);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        std::fprintf(stderr, "findclick: the window was not shown\n");
+        return 2;
+    }
+    form.Load1()->trigger();
+    settle(form);
+    ItemListView *list = form.list();
+    const int count = list->model()->rowCount();
+    if (count < 2) {
+        std::fprintf(stderr, "findclick: the catalogue did not load\n");
+        return 2;
+    }
+
+    double findMs = 0;
+    if (parser.isSet(findOption)) {
+        const double start = processCpuMs();
+        QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
+        FindBar *bar = form.findBar();
+        bar->regularExpression()->setChecked(parser.isSet(regexOption));
+        bar->textField()->setText(parser.value(findOption));
+        QTest::keyClick(bar->textField(), Qt::Key_Return);
+        settle(form);
+        if (parser.isSet(closedOption))
+            QTest::keyClick(bar->textField(), Qt::Key_Escape);
+        settle(form);
+        findMs = processCpuMs() - start;
+    }
+
+    const auto click = [list](int row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QApplication::processEvents();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        QApplication::processEvents();
+    };
+    // Warm up: the first clicks lay out and cache what later ones reuse.
+    click(1);
+    click(count - 2);
+    const double start = processCpuMs();
+    for (int i = 0; i < clicks; ++i)
+        click(i % 2 == 0 ? 3 + i : count - 3 - i);
+    const double perClick = clicks > 0 ? (processCpuMs() - start) / clicks : 0;
+    if (form.workflow().lastItemIndex() < 0) {
+        std::fprintf(stderr, "findclick: the clicks selected nothing\n");
+        return 2;
+    }
+    std::printf("items %d  find %.1f ms  clicks %d  per click %.3f ms CPU\n", count, findMs, clicks,
+                perClick);
+    return 0;
+}

@@ -222,6 +222,8 @@ private Q_SLOTS:
             row("an entry past the searched part changes", "gain", 150);
             row("a name gains the text", "name", 5);
             row("a name loses the text", "unname", 22);
+            row("a match inserted in the middle", "insert", 50);
+            row("a match inserted past the searched part", "insert", 120);
             row("a match appended", "append match", -1);
             row("an entry appended", "append", -1);
             row("the first removed", "remove", 0);
@@ -243,10 +245,14 @@ private Q_SLOTS:
         for (int i = 0; i < slicesBefore; ++i)
             QVERIFY(!finder.searchUntil(QDeadlineTimer(0)));
         const qsizetype checked = finder.statistics().entriesChecked;
-
         const auto record = [](const QByteArray &name, const QByteArray &url) {
             return ItemRecord::fromLines({"TYP=Web", "NAZEV=" + name, "URL=" + url});
         };
+        if (slicesBefore > 0) {
+            // The search is to go on at a match, so that one skipped or checked twice shows.
+            items.setRecord(checked, record(items.name(checked), "needle"));
+            finder.entriesChanged(checked, checked);
+        }
         if (change == u"gain") {
             items.setRecord(index, record(items.name(index), "x.needle"));
             finder.entriesChanged(index, index);
@@ -266,6 +272,16 @@ private Q_SLOTS:
         } else if (change.startsWith(u"append")) {
             items.append("New", record("New", change == u"append match" ? "needle" : "x"));
             finder.entriesInserted(items.count() - 1, 1);
+        } else if (change == u"insert") {
+            // The list has no insert of its own: the same list built again, one more inside.
+            ItemList rebuilt;
+            for (qsizetype i = 0; i < items.count(); ++i) {
+                if (i == index)
+                    rebuilt.append("New", record("New", "needle"));
+                rebuilt.append(items.name(i), items.record(i));
+            }
+            items = rebuilt;
+            finder.entriesInserted(index, 1);
         } else if (change == u"remove") {
             items.remove(index);
             finder.entriesRemoved(index, 1);

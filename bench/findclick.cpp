@@ -46,12 +46,12 @@ double processCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Handles events until the problems check has finished and nothing is left to do.
+// Handles events until the problems check and the find have finished and nothing is left to do.
 void settle(TForm1 &form) {
     auto *problems = form.findChild<ProblemsModel *>();
     do
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-    while (problems && problems->isChecking());
+    while ((problems && problems->isChecking()) || form.findBar()->isSearching());
     QApplication::processEvents();
 }
 

@@ -190,11 +190,15 @@ void FindBar::entriesRemoved(qsizetype first, qsizetype count) {
 
 void FindBar::catalogueReset() {
     m_finder.reset();
+    // Whatever Enter or F3 asked for was meant for the catalogue before.
+    m_pendingGo.reset();
     // Searched again at once only while the bar shows; else when F3 asks.
-    if (isVisible() && m_queryValid)
+    if (isVisible() && m_queryValid) {
         searchSlice();
-    else
+    } else {
+        stopSearching();
         updatePosition();
+    }
 }
 
 void FindBar::updatePosition() {

@@ -172,7 +172,7 @@ void ItemFinder::entriesChanged(qsizetype first, qsizetype last) {
     if (m_empty)
         return;
     // Entries not yet checked are checked when the search gets there.
-    last = std::min(last, m_checked - 1);
+    last = std::min({last, m_checked - 1, m_items.count() - 1});
     for (qsizetype item = std::max<qsizetype>(first, 0); item <= last; ++item) {
         const std::optional<int> row = check(item);
         auto at = lowerBound(item);

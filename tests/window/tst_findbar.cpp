@@ -203,6 +203,26 @@ private Q_SLOTS:
         QVERIFY(w->errors.isEmpty());
     }
 
+    // Enter pressed during a long search, then another catalogue loaded: the search starts over
+    // in the new catalogue, and Enter, meant for the old one, goes nowhere.
+    void aNewCatalogueDropsWhereEnterWasToGo() {
+        auto w = loaded(generated(3000));
+        TForm1 &form = *w->form;
+        FindBar *bar = form.findBar();
+        bar->setSliceTime(std::chrono::milliseconds(0));
+        bar = find(form, u"needle"_qs);
+        QTest::keyClick(bar->textField(), Qt::Key_Return);
+        QVERIFY(bar->isSearching());
+        w->prompter.openChoices << m_dir.filePath(QStringLiteral("find.deu"));
+        form.Load1()->trigger();
+        QCOMPARE(form.workflow().listSelection(), -1);
+        QVERIFY(bar->isSearching());
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isSearching(), 20000);
+        QCOMPARE(form.workflow().listSelection(), -1);
+        QCOMPARE(bar->position()->text(), u"663 matches"_qs);
+        QVERIFY(w->errors.isEmpty());
+    }
+
     // F3 with the bar closed after the catalogue changed: the search runs in slices and F3 goes
     // where a search in one go leads; Shift+F3 then goes back without searching.
     void repeatingWithTheBarClosedWaitsForTheSearch() {

@@ -3,6 +3,7 @@
 // problems check has finished:
 //
 //   findclick [--find TEXT] [--regex] [--closed] [--clicks N]
+//   findclick --type TEXT [--regex]
 //
 // Without --find the clicks come straight after the Load. With --find, Ctrl+F opens the find bar,
 // TEXT is typed and Enter goes to the first match before the clicks; --closed closes the bar with
@@ -10,6 +11,10 @@
 // clicked as a user would, with the events it causes handled. bench/findclick.sh runs the cases
 // in turn, each in a process of its own. Runs on the offscreen platform unless QT_QPA_PLATFORM
 // says otherwise.
+//
+// With --type, TEXT is typed into the find bar key by key, as fast as the keys can go, and the
+// program prints the longest CPU time one key took before the window took the next one, and the
+// CPU time until the search of the whole text was through.
 
 #include "benchcatalogue.h"
 #include "editingworkflow.h"
@@ -22,9 +27,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCommandLineParser>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -70,7 +77,10 @@ int main(int argc, char **argv) {
                                           QStringLiteral("Close the bar before the clicks."));
     const QCommandLineOption clicksOption(QStringLiteral("clicks"), QStringLiteral("Clicks."),
                                           QStringLiteral("N"), QStringLiteral("40"));
-    parser.addOptions({findOption, regexOption, closedOption, clicksOption});
+    const QCommandLineOption typeOption(QStringLiteral("type"),
+                                        QStringLiteral("Text to type into the find bar."),
+                                        QStringLiteral("TEXT"));
+    parser.addOptions({findOption, regexOption, closedOption, clicksOption, typeOption});
     parser.addHelpOption();
     parser.process(app);
     const int clicks = parser.value(clicksOption).toInt();
@@ -93,6 +103,27 @@ int main(int argc, char **argv) {
     if (count < 2) {
         std::fprintf(stderr, "findclick: the catalogue did not load\n");
         return 2;
+    }
+
+    if (parser.isSet(typeOption)) {
+        QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
+        FindBar *bar = form.findBar();
+        bar->regularExpression()->setChecked(parser.isSet(regexOption));
+        double longest = 0;
+        const double start = processCpuMs();
+        for (const QChar c : parser.value(typeOption)) {
+            const double before = processCpuMs();
+            QTest::keyClick(bar->textField(), c.toLatin1());
+            // The window takes the next key once the events queued so far are handled.
+            QApplication::processEvents();
+            longest = std::max(longest, processCpuMs() - before);
+        }
+        settle(form);
+        std::printf("items %d  typed %lld keys  longest key %.1f ms CPU  until found %.1f ms CPU  "
+                    "matches %s\n",
+                    count, qint64(parser.value(typeOption).size()), longest, processCpuMs() - start,
+                    qPrintable(bar->position()->text()));
+        return 0;
     }
 
     double findMs = 0;

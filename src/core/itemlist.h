@@ -1,30 +1,65 @@
 #pragma once
 
 #include "itemrecord.h"
+#include "listobserver.h"
 
 #include <QByteArray>
 #include <QList>
 
-class ListObserver;
-
 // The catalogue in memory: entries of a display name and the ItemRecord they own, in the order
 // they were added. Indexes run from 0; display names need not be unique.
+//
+// Every change is reported to each observer (ListObserver), in the order they were added: an
+// entry appended or removed, a name or a record changed, the list cleared, and the whole list
+// replaced (beginReplace() / endReplace(), which bracket changes reported as one).
 class ItemList {
 public:
+    ItemList() = default;
+    // A copy, or a list moved into, has no observers: they follow the list they were added to.
+    ItemList(const ItemList &other);
+    ItemList(ItemList &&other) noexcept;
+    ItemList &operator=(const ItemList &other);
+    ItemList &operator=(ItemList &&other);
+    // Tells the observers left (ListObserver::sequenceDestroyed()).
+    ~ItemList();
+
     qsizetype count() const { return m_entries.size(); }
     const QByteArray &name(qsizetype index) const { return m_entries.at(index).name; }
     const ItemRecord &record(qsizetype index) const { return m_entries.at(index).record; }
 
     // Appends an entry and returns its index.
     qsizetype append(QByteArray name, ItemRecord record);
+    // Reported only when the name differs from the one held.
     void setName(qsizetype index, QByteArray name);
     void setRecord(qsizetype index, ItemRecord record);
     void remove(qsizetype index);
     void clear();
     void reserve(qsizetype size) { m_entries.reserve(size); }
 
-    // At most one observer; nullptr detaches it. The observer must outlive its attachment.
-    void setObserver(ListObserver *observer) { m_observer = observer; }
+    // The changes up to the matching endReplace() are one replacement of the whole list:
+    // observers are told beginReplace() now and endReplace() at the end, nothing in between.
+    // Nests; only the outermost pair is reported. Replacement brackets them for a scope.
+    void beginReplace();
+    void endReplace();
+    class Replacement {
+    public:
+        explicit Replacement(ItemList &list)
+            : m_list(list) {
+            m_list.beginReplace();
+        }
+        ~Replacement() { m_list.endReplace(); }
+        Replacement(const Replacement &) = delete;
+        Replacement &operator=(const Replacement &) = delete;
+
+    private:
+        ItemList &m_list;
+    };
+
+    // Observing changes nothing in the list, so a const list takes observers. An observer must
+    // be removed before it is destroyed, unless the list was destroyed first; adding one twice
+    // adds it once.
+    void addObserver(ListObserver *observer) const;
+    void removeObserver(ListObserver *observer) const;
 
     // How an entry is stored (public only so that Qt can be told it moves by memcpy).
     struct Entry {
@@ -33,8 +68,12 @@ public:
     };
 
 private:
+    // Calls report on every observer, unless a replacement is under way.
+    template <typename Report> void notify(Report report);
+
     QList<Entry> m_entries;
-    ListObserver *m_observer = nullptr;
+    mutable QList<ListObserver *> m_observers;
+    int m_replaceDepth = 0;
 };
 
 // Entries move by memcpy when the list grows, which lets a large list grow in place.

@@ -308,6 +308,8 @@ void TForm1::createViews() {
     problems->setText(QStringLiteral("Problems"));
     problems->setObjectName(QStringLiteral("Problems1"));
     m_catalogueMenu->addAction(problems);
+    m_catalogueMenu->addAction(m_problemsPanel->nextProblemAction());
+    m_catalogueMenu->addAction(m_problemsPanel->previousProblemAction());
 
     // The find bar sits above the item list.
     m_findBar = new FindBar(

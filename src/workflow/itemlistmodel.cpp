@@ -5,11 +5,11 @@
 ItemListModel::ItemListModel(ItemList &items, QObject *parent)
     : ObservedListModel(parent)
     , m_items(items) {
-    m_items.setObserver(this);
+    m_items.addObserver(this);
 }
 
 ItemListModel::~ItemListModel() {
-    m_items.setObserver(nullptr);
+    m_items.removeObserver(this);
 }
 
 QVariant ItemListModel::data(const QModelIndex &index, int role) const {
@@ -21,4 +21,12 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const {
 
 qsizetype ItemListModel::sourceCount() const {
     return m_items.count();
+}
+
+void ItemListModel::beginBulkChange() {
+    m_items.beginReplace();
+}
+
+void ItemListModel::endBulkChange() {
+    m_items.endReplace();
 }

@@ -4,8 +4,10 @@
 
 class ItemList;
 
-// The display names of an ItemList, one row per entry, kept up to date through the list's
-// observer. The list must outlive the model; the model detaches itself when destroyed.
+// The display names of an ItemList, one row per entry, kept up to date as one of the list's
+// observers. The list must outlive the model; the model detaches itself when destroyed. Its
+// BulkChange is a replacement of the list (ItemList::beginReplace()), which every observer of
+// the list is told of.
 class ItemListModel : public ObservedListModel {
     Q_OBJECT
 
@@ -17,6 +19,8 @@ public:
 
 protected:
     qsizetype sourceCount() const override;
+    void beginBulkChange() override;
+    void endBulkChange() override;
 
 private:
     ItemList &m_items;

@@ -18,13 +18,21 @@ int ObservedListModel::rowCount(const QModelIndex &parent) const {
 
 ObservedListModel::BulkChange::BulkChange(ObservedListModel &model)
     : m_model(model) {
-    if (m_model.m_bulkDepth++ == 0)
-        m_model.beginResetModel();
+    m_model.beginBulkChange();
 }
 
 ObservedListModel::BulkChange::~BulkChange() {
-    if (--m_model.m_bulkDepth == 0)
-        m_model.endResetModel();
+    m_model.endBulkChange();
+}
+
+void ObservedListModel::beginReplace() {
+    if (m_bulkDepth++ == 0)
+        beginResetModel();
+}
+
+void ObservedListModel::endReplace() {
+    if (m_bulkDepth > 0 && --m_bulkDepth == 0)
+        endResetModel();
 }
 
 void ObservedListModel::beginAppend(qsizetype row) {
@@ -59,8 +67,9 @@ void ObservedListModel::endClear() {
     m_clearing = false;
 }
 
-void ObservedListModel::changed(qsizetype row) {
-    if (m_bulkDepth == 0) {
+void ObservedListModel::changed(qsizetype row, Part part) {
+    // Only names are shown.
+    if (m_bulkDepth == 0 && part == Part::Name) {
         const QModelIndex at = index(int(row));
         Q_EMIT dataChanged(at, at, {Qt::DisplayRole});
     }

@@ -7,8 +7,9 @@
 #include <QString>
 
 // A list model over a sequence that reports its changes through ListObserver (ItemList,
-// MessageLog). Single appends, removals and changes reach the views as row signals; the changes
-// made while a BulkChange lives reach them as one model reset.
+// MessageLog). Single appends, removals and changes reach the views as row signals; a
+// replacement of the whole sequence, and the changes made while a BulkChange lives, reach them as
+// one model reset.
 class ObservedListModel : public QAbstractListModel, public ListObserver {
     Q_OBJECT
 
@@ -21,8 +22,9 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
 
     // Turns every change of the sequence during its life into one model reset, so that a
-    // large change costs the views one update. Nests. Show no dialog while one lives: views
-    // must not read the model during the reset.
+    // large change costs the views one update; a model over an ItemList makes it one
+    // replacement of the list, reported so to every observer of the list. Nests. Show no dialog
+    // while one lives: views must not read the model during the reset.
     class BulkChange {
     public:
         explicit BulkChange(ObservedListModel &model);
@@ -47,7 +49,12 @@ protected:
     void endRemove() override;
     void beginClear() override;
     void endClear() override;
-    void changed(qsizetype row) override;
+    void changed(qsizetype row, Part part) override;
+    void beginReplace() override;
+    void endReplace() override;
+    // What a BulkChange starts and ends: by default a replacement of the model's rows.
+    virtual void beginBulkChange() { beginReplace(); }
+    virtual void endBulkChange() { endReplace(); }
 
 private:
     int m_bulkDepth = 0;

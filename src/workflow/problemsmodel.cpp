@@ -5,6 +5,7 @@
 #include "itemlist.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,11 +15,33 @@ namespace {
 // Up to this many items a full check runs at once; above, in slices of about kSliceMs.
 constexpr qsizetype kItemsAtOnce = 2000;
 constexpr qint64 kSliceMs = 8;
-// A removal or insertion of more items than this is taken as a new catalogue.
-constexpr qsizetype kItemsOneByOne = 16;
 
 int severityIndex(Problem::Severity severity) {
     return static_cast<int>(severity);
+}
+
+// A message as shown: without the indentation the log gives the validation's texts.
+QByteArrayView shownMessage(QByteArrayView message) {
+    qsizetype start = 0;
+    while (start < message.size() && message[start] == ' ')
+        ++start;
+    return message.sliced(start);
+}
+
+// Orders a and b by the code page's letters, case folded, then by length.
+int compareFolded(QByteArrayView a, QByteArrayView b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char x = CodePage::foldCase(static_cast<unsigned char>(a[i]));
+        const unsigned char y = CodePage::foldCase(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+template <typename T> int threeWay(T a, T b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
 }
 
 } // namespace
@@ -28,43 +51,27 @@ ProblemsModel::ProblemsModel(const ItemList &items, const QLocale &locale, QObje
     , m_items(items)
     , m_checker(locale) {
     m_starts.append(0);
+    m_items.addObserver(this);
+}
+
+ProblemsModel::~ProblemsModel() {
+    if (m_listAlive)
+        m_items.removeObserver(this);
 }
 
 void ProblemsModel::follow(EditingWorkflow &workflow) {
-    m_workflow = &workflow;
-    QAbstractItemModel *list = &workflow.itemListModel();
-    connect(list, &QAbstractItemModel::modelReset, this, [this] {
-        // A Load: the log holds the reader's messages now.
-        setReaderMessages(m_workflow->log().lines());
-        itemsReset();
-    });
-    connect(list, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) { itemsInserted(first, last); });
-    connect(list, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex &, int first, int last) { itemsRemoved(first, last); });
-    connect(list, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-                    itemChanged(row);
-            });
-    // The log is emptied by File New (with the catalogue) and by Validate all (without): only the
-    // first ends the last Load's messages.
-    auto logCleared = [this] {
-        if (m_items.count() == 0)
-            setReaderMessages(m_workflow->log().lines());
-    };
-    QAbstractItemModel *log = &workflow.messageLogModel();
-    connect(log, &QAbstractItemModel::modelReset, this, logCleared);
-    connect(log, &QAbstractItemModel::rowsRemoved, this, logCleared);
-    // A Save item that keeps the item's name changes the record without a report of the list:
-    // the selected entry is checked again whenever the grid's rows have been stored.
-    connect(&workflow, &EditingWorkflow::itemSavedChanged, this, [this](bool saved) {
-        const qsizetype selected = m_workflow->listSelection();
-        if (saved && selected >= 0 && selected < m_items.count())
-            itemChanged(selected);
-    });
-    setReaderMessages(workflow.log().lines());
-    itemsReset();
+    // Load replaces the list after it has emptied the log, which then holds the reader's
+    // messages; nothing else replaces it.
+    m_readerMessages = [&workflow] { return workflow.log().lines(); };
+    restart(readerProblems(workflow.log().lines()));
+}
+
+QList<Problem> ProblemsModel::readerProblems(const QList<QByteArray> &messages) {
+    QList<Problem> problems;
+    problems.reserve(messages.size());
+    for (const QByteArray &message : messages)
+        problems.append(ItemChecker::readerProblem(message));
+    return problems;
 }
 
 ProblemsModel::Unique ProblemsModel::uniqueOf(QByteArrayView value) {
@@ -87,7 +94,12 @@ ProblemsModel::Entry ProblemsModel::checked(qsizetype index) const {
 }
 
 void ProblemsModel::itemsReset() {
+    restart(m_fileProblems);
+}
+
+void ProblemsModel::restart(QList<Problem> fileProblems) {
     beginResetModel();
+    m_fileProblems = std::move(fileProblems);
     m_entries.clear();
     m_starts = {0};
     m_uniqueCounts[0].clear();
@@ -233,12 +245,18 @@ void ProblemsModel::countUnique(const Entry &entry, int sign) {
 }
 
 void ProblemsModel::itemChanged(qsizetype index) {
+    if (index < 0 || index >= m_items.count())
+        return;
     if (m_checking) {
+        // The slices take the item as it is now when they reach it.
+        if (index < m_pending.size())
+            m_pending[index] = checked(index);
+        return;
+    }
+    if (m_entries.size() != m_items.count()) {
         itemsReset();
         return;
     }
-    if (index < 0 || index >= m_entries.size() || index >= m_items.count())
-        return;
     Entry next = checked(index);
     const Entry &current = m_entries[index];
     const Unique before[2] = {current.unique[0], current.unique[1]};
@@ -258,57 +276,97 @@ void ProblemsModel::itemChanged(qsizetype index) {
     Q_EMIT summaryChanged();
 }
 
-void ProblemsModel::itemsInserted(qsizetype first, qsizetype last) {
-    if (m_checking || last - first + 1 > kItemsOneByOne || first > m_entries.size()) {
+void ProblemsModel::itemInserted(qsizetype index) {
+    if (m_checking)
+        return; // the slices reach it
+    if (m_entries.size() != m_items.count() - 1 || index > m_entries.size()) {
         itemsReset();
         return;
     }
-    for (qsizetype i = first; i <= last; ++i) {
-        m_entries.insert(i, Entry{});
-        m_starts.insert(i, m_starts[i]);
-        itemChanged(i);
-    }
+    m_entries.insert(index, Entry{});
+    m_starts.insert(index, m_starts[index]);
+    itemChanged(index);
 }
 
-void ProblemsModel::itemsRemoved(qsizetype first, qsizetype last) {
-    if (m_checking || last >= m_entries.size()) {
+void ProblemsModel::itemRemoved(qsizetype index) {
+    if (m_checking) {
+        if (index < m_pending.size())
+            m_pending.remove(index);
+        return;
+    }
+    if (m_entries.size() != m_items.count() + 1 || index < 0 || index >= m_entries.size()) {
         itemsReset();
         return;
     }
-    if (last - first + 1 > kItemsOneByOne) {
-        // Many at once (File New): the remaining items keep their checks, only the duplicates
-        // are counted again.
-        m_pending = m_entries;
-        m_pending.remove(first, last - first + 1);
-        m_uniqueCounts[0].clear();
-        m_uniqueCounts[1].clear();
-        std::fill(std::begin(m_counts), std::end(m_counts), 0);
-        for (const Problem &problem : std::as_const(m_fileProblems))
-            ++m_counts[severityIndex(problem.severity)];
-        m_checking = true;
-        finishFullCheck();
-        return;
-    }
-    for (qsizetype i = last; i >= first; --i) {
-        const Entry current = m_entries[i];
-        countUnique(current, -1);
-        const Entry empty;
-        refresh(i, &empty);
-        m_entries.remove(i);
-        m_starts.remove(i);
-        for (int k = 0; k < 2; ++k) {
-            if (current.unique[k] != 0 && m_uniqueCounts[k].value(current.unique[k]) == 1)
-                refreshOther(UniqueKey(k), current.unique[k], -1);
-        }
+    const Entry current = m_entries[index];
+    countUnique(current, -1);
+    const Entry empty;
+    refresh(index, &empty);
+    m_entries.remove(index);
+    m_starts.remove(index);
+    for (int k = 0; k < 2; ++k) {
+        if (current.unique[k] != 0 && m_uniqueCounts[k].value(current.unique[k]) == 1)
+            refreshOther(UniqueKey(k), current.unique[k], -1);
     }
     Q_EMIT summaryChanged();
 }
 
+void ProblemsModel::nameChanged(qsizetype index) {
+    if (m_checking || index < 0 || index >= m_entries.size())
+        return;
+    const int start = int(m_fileProblems.size()) + m_starts[index];
+    const int rows = m_entries[index].rowCount();
+    if (rows > 0)
+        Q_EMIT dataChanged(this->index(start, ItemColumn),
+                           this->index(start + rows - 1, ItemColumn));
+}
+
+void ProblemsModel::endAppend() {
+    itemInserted(m_items.count() - 1);
+}
+
+void ProblemsModel::beginRemove(qsizetype row) {
+    m_removing = row;
+}
+
+void ProblemsModel::endRemove() {
+    itemRemoved(m_removing);
+    m_removing = -1;
+}
+
+void ProblemsModel::endClear() {
+    // No catalogue, and no reader's messages about one.
+    restart({});
+}
+
+void ProblemsModel::changed(qsizetype row, Part part) {
+    if (part == Part::Record)
+        itemChanged(row);
+    else
+        nameChanged(row);
+}
+
+void ProblemsModel::beginReplace() {
+    // The list changes without reports until endReplace(): no view may read the old rows.
+    beginResetModel();
+    m_replacing = true;
+}
+
+void ProblemsModel::endReplace() {
+    if (!m_replacing)
+        return;
+    m_replacing = false;
+    m_fileProblems.clear();
+    m_entries.clear();
+    m_starts = {0};
+    m_pending.clear();
+    m_checking = false;
+    endResetModel();
+    restart(m_readerMessages ? readerProblems(m_readerMessages()) : QList<Problem>());
+}
+
 void ProblemsModel::setReaderMessages(const QList<QByteArray> &messages) {
-    QList<Problem> problems;
-    problems.reserve(messages.size());
-    for (const QByteArray &message : messages)
-        problems.append(ItemChecker::readerProblem(message));
+    QList<Problem> problems = readerProblems(messages);
     if (problems == m_fileProblems)
         return;
     beginResetModel();
@@ -321,33 +379,47 @@ void ProblemsModel::setReaderMessages(const QList<QByteArray> &messages) {
     Q_EMIT summaryChanged();
 }
 
+QString ProblemsModel::countText(int count, Problem::Severity severity) {
+    static const char *const words[3][2] = {
+        {"error", "errors"}, {"warning", "warnings"}, {"note", "notes"}};
+    // English digit grouping whatever the desktop's language: the rest of the text is English.
+    const QString number = QLocale(QLocale::English, QLocale::UnitedStates).toString(count);
+    return QStringLiteral("%1 %2").arg(
+        number, QLatin1String(words[severityIndex(severity)][count == 1 ? 0 : 1]));
+}
+
 QString ProblemsModel::summary() const {
     if (m_checking)
         return tr("Checking...");
-    auto counted = [](int n, const char *one, const char *many) {
-        return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
-    };
-    QString text = counted(errorCount(), "error", "errors") + QStringLiteral(", ") +
-                   counted(warningCount(), "warning", "warnings");
-    if (informationCount() > 0)
-        text += QStringLiteral(", ") + counted(informationCount(), "note", "notes");
-    return text;
+    return countText(errorCount(), Problem::Severity::Error) + QStringLiteral(", ") +
+           countText(warningCount(), Problem::Severity::Warning) + QStringLiteral(", ") +
+           countText(informationCount(), Problem::Severity::Information);
 }
 
-Problem ProblemsModel::problem(int row, qsizetype *item) const {
-    if (item)
-        *item = -1;
-    if (row < 0 || row >= rowCount())
-        return {};
+void ProblemsModel::setSeverityIcons(const QIcon &error, const QIcon &warning, const QIcon &note) {
+    m_icons[0] = error;
+    m_icons[1] = warning;
+    m_icons[2] = note;
+    if (rowCount() > 0) {
+        Q_EMIT dataChanged(index(0, SeverityColumn), index(rowCount() - 1, SeverityColumn),
+                           {Qt::DecorationRole});
+    }
+}
+
+ProblemsModel::Place ProblemsModel::place(int row) const {
     if (row < m_fileProblems.size())
-        return m_fileProblems[row];
+        return {-1, row};
     const int itemRow = row - int(m_fileProblems.size());
     const auto at = std::upper_bound(m_starts.begin(), m_starts.end(), itemRow);
     const qsizetype index = (at - m_starts.begin()) - 1;
-    if (item)
-        *item = index;
-    const Entry &entry = m_entries[index];
-    qsizetype k = itemRow - m_starts[index];
+    return {index, itemRow - m_starts[index]};
+}
+
+Problem ProblemsModel::problemAt(Place at) const {
+    if (at.entry < 0)
+        return m_fileProblems[at.k];
+    const Entry &entry = m_entries[at.entry];
+    qsizetype k = at.k;
     if (k < entry.own.size())
         return entry.own[k];
     k -= entry.own.size();
@@ -355,9 +427,54 @@ Problem ProblemsModel::problem(int row, qsizetype *item) const {
     // The value is the record's own, as the list has it now.
     const int line = entry.uniqueRow[key];
     QByteArrayView value;
-    if (index < m_items.count() && line >= 0 && line < m_items.record(index).count())
-        value = ItemRecord::valueOf(m_items.record(index).lineView(line));
+    if (at.entry < m_items.count() && line >= 0 && line < m_items.record(at.entry).count())
+        value = ItemRecord::valueOf(m_items.record(at.entry).lineView(line));
     return ItemChecker::duplicateWarning(UniqueKey(key), value, line);
+}
+
+Problem ProblemsModel::problem(int row, qsizetype *item) const {
+    if (item)
+        *item = -1;
+    if (row < 0 || row >= rowCount())
+        return {};
+    const Place at = place(row);
+    if (item)
+        *item = at.entry;
+    return problemAt(at);
+}
+
+Problem::Severity ProblemsModel::severity(int row) const {
+    if (row < 0 || row >= rowCount())
+        return Problem::Severity::Error;
+    const Place at = place(row);
+    if (at.entry < 0)
+        return m_fileProblems[at.k].severity;
+    const Entry &entry = m_entries[at.entry];
+    // The duplicates after the item's own problems are warnings.
+    return at.k < entry.own.size() ? entry.own[at.k].severity : Problem::Severity::Warning;
+}
+
+int ProblemsModel::compare(int a, int b, int column) const {
+    if (a < 0 || b < 0 || a >= rowCount() || b >= rowCount())
+        return threeWay(a, b);
+    switch (column) {
+    case ItemColumn: {
+        const Place pa = place(a);
+        const Place pb = place(b);
+        const bool named[2] = {pa.entry >= 0 && pa.entry < m_items.count(),
+                               pb.entry >= 0 && pb.entry < m_items.count()};
+        if (!named[0] || !named[1])
+            return threeWay(named[0], named[1]);
+        return compareFolded(m_items.name(pa.entry), m_items.name(pb.entry));
+    }
+    case SeverityColumn:
+        return threeWay(severityIndex(severity(a)), severityIndex(severity(b)));
+    case MessageColumn:
+        return compareFolded(shownMessage(problem(a).message), shownMessage(problem(b).message));
+    case LineColumn:
+        return threeWay(problem(a).line, problem(b).line);
+    }
+    return 0;
 }
 
 int ProblemsModel::rowCount(const QModelIndex &parent) const {
@@ -380,6 +497,10 @@ QVariant ProblemsModel::data(const QModelIndex &index, int role) const {
         return found.row;
     case SeverityRole:
         return severityIndex(found.severity);
+    case Qt::DecorationRole:
+        if (index.column() == SeverityColumn && !m_icons[severityIndex(found.severity)].isNull())
+            return m_icons[severityIndex(found.severity)];
+        return {};
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         switch (index.column()) {
@@ -393,11 +514,11 @@ QVariant ProblemsModel::data(const QModelIndex &index, int role) const {
             case Problem::Severity::Warning:
                 return tr("Warning");
             case Problem::Severity::Information:
-                return tr("Information");
+                return tr("Note");
             }
             return {};
         case MessageColumn:
-            return CodePage::toUnicode(found.message);
+            return CodePage::toUnicode(shownMessage(found.message));
         case LineColumn:
             return found.line > 0 ? QVariant(qlonglong(found.line)) : QVariant();
         }
@@ -408,7 +529,12 @@ QVariant ProblemsModel::data(const QModelIndex &index, int role) const {
 }
 
 QVariant ProblemsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
+        return {};
+    // A column sorted for the first time starts ascending.
+    if (role == Qt::InitialSortOrderRole)
+        return int(Qt::AscendingOrder);
+    if (role != Qt::DisplayRole)
         return {};
     switch (section) {
     case ItemColumn:

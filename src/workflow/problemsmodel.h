@@ -1,11 +1,15 @@
 #pragma once
 
 #include "itemchecker.h"
+#include "listobserver.h"
 #include "problem.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QIcon>
 #include <QList>
+
+#include <functional>
 
 class EditingWorkflow;
 class ItemList;
@@ -13,9 +17,10 @@ class ItemList;
 // Every problem of the stored items, one row each (item name, severity, message, the file's line
 // for the reader's messages): the reader's messages of the last Load first, then item by item its
 // errors (a dry run of the validation), its warnings and its duplicate NAZEV / IDPOLOZKY. Read
-// only. Kept up to date item by item: a change re-checks only the items it touches, and a
-// catalogue of many items is checked in slices between events (isChecking()).
-class ProblemsModel : public QAbstractTableModel {
+// only. Follows the ItemList as one of its observers: a change re-checks only the items it
+// touches, and a catalogue of many items is checked in slices between events (isChecking()).
+// Messages are shown without leading spaces.
+class ProblemsModel : public QAbstractTableModel, public ListObserver {
     Q_OBJECT
 
 public:
@@ -26,18 +31,20 @@ public:
         SeverityRole,                 // Problem::Severity as int
     };
 
-    // items must outlive the model. Nothing is checked until told of the items (itemsReset()).
+    // items should outlive the model (a window may destroy them first, but then nothing else may
+    // be asked of the model). The model follows the list's changes from now on; nothing is
+    // checked until the list changes or is told to (itemsReset(), follow()).
     explicit ProblemsModel(const ItemList &items, const QLocale &locale = QLocale(),
                            QObject *parent = nullptr);
+    ~ProblemsModel() override;
 
-    // Follows the workflow's catalogue from now on (its list model's reports, the log for the
-    // reader's messages, a stored item) and checks it at once. The workflow must outlive the model.
+    // Takes the reader's messages from the workflow's log whenever the list is replaced (a
+    // Load) and checks the catalogue at once. The workflow must outlive the model.
     void follow(EditingWorkflow &workflow);
 
-    // What changed in the items.
+    // Checks every item again.
     void itemsReset();
-    void itemsInserted(qsizetype first, qsizetype last);
-    void itemsRemoved(qsizetype first, qsizetype last);
+    // Checks the item at index again.
     void itemChanged(qsizetype index);
     void setReaderMessages(const QList<QByteArray> &messages);
 
@@ -49,11 +56,21 @@ public:
     int errorCount() const { return m_counts[0]; }
     int warningCount() const { return m_counts[1]; }
     int informationCount() const { return m_counts[2]; }
-    // "3 errors, 12 warnings", notes added when there are any; "Checking..." during a full check.
+    int count(Problem::Severity severity) const { return m_counts[int(severity)]; }
+    // "1 error", "1,176 warnings", "3 notes": English digit grouping whatever the locale.
+    static QString countText(int count, Problem::Severity severity);
+    // "15 errors, 1,176 warnings, 3 notes"; "Checking..." during a full check.
     QString summary() const;
+
+    // The icons shown beside the severity's word; none by default.
+    void setSeverityIcons(const QIcon &error, const QIcon &warning, const QIcon &note);
 
     // The problem at row and the item it belongs to (-1 for the reader's messages).
     Problem problem(int row, qsizetype *item = nullptr) const;
+    Problem::Severity severity(int row) const;
+    // Orders rows a and b by what column shows (for the message, without leading spaces; for the
+    // item, its name ignoring case): negative, 0 or positive.
+    int compare(int a, int b, int column) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -64,6 +81,17 @@ public:
 Q_SIGNALS:
     // The counts or the checking state changed.
     void summaryChanged();
+
+protected:
+    // The list's reports.
+    void endAppend() override;
+    void beginRemove(qsizetype row) override;
+    void endRemove() override;
+    void endClear() override;
+    void changed(qsizetype row, Part part) override;
+    void beginReplace() override;
+    void endReplace() override;
+    void sequenceDestroyed() override { m_listAlive = false; }
 
 private:
     using UniqueKey = ItemChecker::UniqueKey;
@@ -78,8 +106,17 @@ private:
         bool shownDuplicate[2] = {false, false};
         int rowCount() const { return int(own.size()) + shownDuplicate[0] + shownDuplicate[1]; }
     };
+    // Where a row comes from: a reader's message (entry -1, k its index) or problem k of entry.
+    struct Place {
+        qsizetype entry = -1;
+        qsizetype k = 0;
+    };
 
+    Place place(int row) const;
+    Problem problemAt(Place at) const;
     Entry checked(qsizetype index) const;
+    // Starts a check of every item with fileProblems as the reader's; one model reset.
+    void restart(QList<Problem> fileProblems);
     // Brings the rows of entry index in line with entry (when given) and the duplicate counts.
     void refresh(qsizetype index, const Entry *entry = nullptr);
     // The other entry holding value for key, whose duplicate warning may come or go.
@@ -89,8 +126,12 @@ private:
     void rebuildStarts(qsizetype from);
     // The entries from from on begin delta rows later.
     void shiftStarts(qsizetype from, int delta);
+    void itemInserted(qsizetype index);
+    void itemRemoved(qsizetype index);
+    void nameChanged(qsizetype index);
     void checkSlice();
     void finishFullCheck();
+    static QList<Problem> readerProblems(const QList<QByteArray> &messages);
 
     const ItemList &m_items;
     ItemChecker m_checker;
@@ -101,6 +142,10 @@ private:
     int m_counts[3] = {0, 0, 0};
     bool m_checking = false;
     bool m_sliceQueued = false;
+    bool m_replacing = false;
+    bool m_listAlive = true;
+    qsizetype m_removing = -1;
     QList<Entry> m_pending;
-    EditingWorkflow *m_workflow = nullptr;
+    std::function<QList<QByteArray>()> m_readerMessages;
+    QIcon m_icons[3];
 };

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <memory>
 
 // Records every call, so that the order of the begin/end brackets can be compared.
 class RecordingObserver : public ListObserver {
@@ -20,7 +21,15 @@ public:
     void endRemove() override { note(u"endRemove"); }
     void beginClear() override { note(u"beginClear"); }
     void endClear() override { note(u"endClear"); }
-    void changed(qsizetype row) override { note(u"changed", row); }
+    void changed(qsizetype row, Part part) override {
+        note(part == Part::Name ? u"name" : u"record", row);
+    }
+    void beginReplace() override { note(u"beginReplace"); }
+    void endReplace() override { note(u"endReplace"); }
+    void sequenceDestroyed() override {
+        list = nullptr;
+        note(u"destroyed");
+    }
 
 private:
     void note(QStringView what, qsizetype row = -1) {
@@ -160,16 +169,20 @@ private Q_SLOTS:
         ItemList list;
         RecordingObserver observer;
         observer.list = &list;
-        list.setObserver(&observer);
+        list.addObserver(&observer);
         list.append("a", {});
         list.append("b", {});
         list.setName(1, "c");
+        list.setName(1, "c"); // the same name: nothing changed
+        list.setRecord(0, ItemRecord::fromLines({"NAZEV=a"}));
         list.remove(0);
         list.clear();
-        QCOMPARE(observer.calls,
-                 (QStringList{u"beginAppend 0/0"_qs, u"endAppend/1"_qs, u"beginAppend 1/1"_qs,
-                              u"endAppend/2"_qs, u"changed 1/2"_qs, u"beginRemove 0/2"_qs,
-                              u"endRemove/1"_qs, u"beginClear/1"_qs, u"endClear/0"_qs}));
+        QCOMPARE(
+            observer.calls,
+            (QStringList{u"beginAppend 0/0"_qs, u"endAppend/1"_qs, u"beginAppend 1/1"_qs,
+                         u"endAppend/2"_qs, u"name 1/2"_qs, u"record 0/2"_qs, u"beginRemove 0/2"_qs,
+                         u"endRemove/1"_qs, u"beginClear/1"_qs, u"endClear/0"_qs}));
+        list.removeObserver(&observer);
 
         MessageLog log;
         RecordingObserver logObserver;
@@ -178,6 +191,65 @@ private Q_SLOTS:
         log.clear();
         QCOMPARE(logObserver.calls, (QStringList{u"beginAppend 0"_qs, u"endAppend"_qs,
                                                  u"beginClear"_qs, u"endClear"_qs}));
+    }
+
+    // Every observer hears every change, in the order they were added, until it is removed; a
+    // replacement is one report however much changes inside it, however deeply nested.
+    void everyObserverHearsEachChangeAndAReplacementOnce() {
+        ItemList list;
+        RecordingObserver first;
+        RecordingObserver second;
+        first.list = &list;
+        second.list = &list;
+        const ItemList &observed = list;
+        observed.addObserver(&first);
+        observed.addObserver(&second);
+        observed.addObserver(&first); // once only
+        list.append("a", {});
+        {
+            ItemList::Replacement outer(list);
+            list.clear();
+            {
+                ItemList::Replacement inner(list);
+                list.append("x", {});
+                list.append("y", {});
+            }
+            list.setRecord(0, {});
+            list.remove(1);
+        }
+        const QStringList calls{u"beginAppend 0/0"_qs, u"endAppend/1"_qs, u"beginReplace/1"_qs,
+                                u"endReplace/1"_qs};
+        QCOMPARE(first.calls, calls);
+        QCOMPARE(second.calls, calls);
+        QCOMPARE(list.name(0), QByteArray("x"));
+
+        observed.removeObserver(&first);
+        list.setName(0, "z");
+        QCOMPARE(first.calls.size(), 4);
+        QCOMPARE(second.calls.last(), u"name 0/1"_qs);
+
+        // A copy starts without observers; assigning to an observed list replaces it.
+        ItemList copy = list;
+        copy.append("w", {});
+        QCOMPARE(second.calls.size(), 5);
+        list = copy;
+        QCOMPARE(second.calls.mid(5), (QStringList{u"beginReplace/1"_qs, u"endReplace/2"_qs}));
+        list.endReplace(); // unmatched: nothing
+        QCOMPARE(second.calls.size(), 7);
+        observed.removeObserver(&second);
+    }
+
+    // A window may destroy the list before the views that observe it: they are told.
+    void observersHearTheListIsDestroyed() {
+        auto list = std::make_unique<ItemList>();
+        RecordingObserver observer;
+        RecordingObserver removed;
+        list->addObserver(&observer);
+        list->addObserver(&removed);
+        list->removeObserver(&removed);
+        list.reset();
+        QCOMPARE(observer.calls, QStringList{u"destroyed"_qs});
+        QVERIFY(removed.calls.isEmpty());
     }
 
     void fileErrorTexts_data() {

@@ -1,22 +1,27 @@
 #include "editingworkflow.h"
+#include "filebytes.h"
 #include "findbar.h"
 #include "fixedclock.h"
 #include "gridrows.h"
 #include "keyvaluegrid.h"
 #include "problemsmodel.h"
 #include "problemspanel.h"
+#include "problemsproxymodel.h"
 #include "scriptedprompter.h"
 #include "unit1.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -69,6 +74,27 @@ struct Window {
         return {};
     }
     GridRows &rows() { return form->workflow().rows(); }
+    // "item: message" of each row, in the order the panel shows them.
+    QStringList shownRows() const {
+        QStringList out;
+        QAbstractItemModel *model = panel->view()->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            out << model->index(r, ProblemsModel::ItemColumn).data().toString() + u": "_qs +
+                       model->index(r, ProblemsModel::MessageColumn).data().toString();
+        }
+        return out;
+    }
+    int currentProblem() const { return panel->view()->currentIndex().row(); }
+    QString filterText(Problem::Severity severity) const {
+        return panel->filterButton(severity)->text();
+    }
+    // Clicks the header of column in the panel's view.
+    void clickHeader(int column) {
+        QHeaderView *header = panel->view()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
 };
 
 } // namespace
@@ -111,11 +137,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
         w.load(kProblems);
         w.catalogueAction(u"Problems"_qs)->trigger();
-        QCOMPARE(w.panel->summary()->text(), u"5 errors, 3 warnings"_qs);
+        QCOMPARE(w.filterText(Problem::Severity::Error), u"5 errors"_qs);
+        QCOMPARE(w.filterText(Problem::Severity::Warning), u"3 warnings"_qs);
+        QCOMPARE(w.filterText(Problem::Severity::Information), u"0 notes"_qs);
 
         // Double-click: Intranet's bad area, its third line.
         QTableView *view = w.panel->view();
-        QModelIndex at = w.problemRow(u"  Spatny format oblasti"_qs);
+        QModelIndex at = w.problemRow(u"Spatny format oblasti"_qs);
         QVERIFY(at.isValid());
         // A double-click is a click and then the double-click event, as a mouse sends it.
         const QPoint centre = view->visualRect(at).center();
@@ -151,6 +179,133 @@ private Q_SLOTS:
         QCOMPARE(w.form->workflow().listSelection(), 0);
         QCOMPARE(w.form->workflow().lastItemIndex(), 0);
         QCOMPARE(w.rows().currentRow(), 2);
+        QVERIFY(w.errors.isEmpty());
+    }
+
+    // The severity with its icon, the filter buttons with their counts, notes hidden until their
+    // button is pressed, and sorting by a click on a header.
+    void panelFiltersAndSorts() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"notes.deu"_qs);
+        QVERIFY(writeFile(path, "TYP: Web\nNAZEV: Beta\nURL: a b\nOWNER: x\nIDPOLOZKY: 1\n\n"
+                                "NAZEV: alfa\nIDPOLOZKY: 2\n\n"
+                                "TYP: Web\nNAZEV: Gama\nIDPOLOZKY: 3\n"));
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+        w.load(path);
+        w.catalogueAction(u"Problems"_qs)->trigger();
+        const QString type = u"alfa: Chybi parametr TYP"_qs;
+        const QString url = u"Beta: URL is not a well-formed URL: a b"_qs;
+        const QString owner = u"Beta: Unknown key OWNER"_qs;
+        QCOMPARE(w.shownRows(), (QStringList{type, url}));
+        QCOMPARE(w.filterText(Problem::Severity::Error), u"1 error"_qs);
+        QCOMPARE(w.filterText(Problem::Severity::Warning), u"1 warning"_qs);
+        QCOMPARE(w.filterText(Problem::Severity::Information), u"1 note"_qs);
+        QAbstractItemModel *shown = w.panel->view()->model();
+        const QModelIndex severity = shown->index(0, ProblemsModel::SeverityColumn);
+        QCOMPARE(severity.data().toString(), u"Error"_qs);
+        const QIcon icon = severity.data(Qt::DecorationRole).value<QIcon>();
+        QVERIFY(!icon.isNull());
+        QCOMPARE(
+            icon.pixmap(16).toImage(),
+            w.panel->style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(16).toImage());
+
+        // Pressing a filter button shows or hides its severity.
+        QToolButton *notes = w.panel->filterButton(Problem::Severity::Information);
+        QVERIFY(!notes->isChecked());
+        QTest::mouseClick(notes, Qt::LeftButton);
+        QCOMPARE(w.shownRows(), (QStringList{type, url, owner}));
+        QCOMPARE(shown->index(2, ProblemsModel::SeverityColumn).data().toString(), u"Note"_qs);
+        QTest::mouseClick(w.panel->filterButton(Problem::Severity::Error), Qt::LeftButton);
+        QCOMPARE(w.shownRows(), (QStringList{url, owner}));
+        QTest::mouseClick(w.panel->filterButton(Problem::Severity::Error), Qt::LeftButton);
+
+        // A click on the item column's header sorts by name, a second one the other way.
+        w.clickHeader(ProblemsModel::ItemColumn);
+        QCOMPARE(w.shownRows(), (QStringList{type, url, owner}));
+        w.clickHeader(ProblemsModel::ItemColumn);
+        QCOMPARE(w.shownRows(), (QStringList{url, owner, type}));
+        w.clickHeader(ProblemsModel::MessageColumn);
+        QCOMPARE(w.shownRows(), (QStringList{type, owner, url}));
+
+        // The order and the filter follow a change of the catalogue.
+        w.form->list()->setFocus();
+        QTest::keyClick(w.form->list(), Qt::Key_Home);
+        QCOMPARE(w.form->workflow().listSelection(), 0);
+        QVERIFY(w.rows().setData(w.rows().index(2, GridRows::ValueColumn), u"Zeta"_qs));
+        QVERIFY(w.rows().setData(w.rows().index(2, GridRows::KeyColumn), u"POPIS"_qs));
+        w.form->button4()->click();
+        QCOMPARE(w.shownRows(), (QStringList{type, owner}));
+        QVERIFY(w.errors.isEmpty());
+
+        // Nothing of this is kept: a new window hides the notes again.
+        Window next;
+        next.load(path);
+        QVERIFY(!next.panel->filterButton(Problem::Severity::Information)->isChecked());
+        QCOMPARE(next.shownRows(), (QStringList{type, url}));
+    }
+
+    // F8 and Shift+F8 from anywhere in the window go from problem to problem in the panel's
+    // order, as a double-click on each would, the panel shown.
+    void nextAndPreviousProblem() {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+        w.load(kProblems);
+        QAction *next = w.catalogueAction(u"Next problem"_qs);
+        QAction *previous = w.catalogueAction(u"Previous problem"_qs);
+        QVERIFY(next && previous);
+        QCOMPARE(next->shortcut(), QKeySequence(Qt::Key_F8));
+        QCOMPARE(previous->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F8));
+        QVERIFY(!w.panel->isVisible());
+        QWidget *grid = QApplication::focusWidget();
+        QVERIFY(grid && (grid == w.form->itemedit() || w.form->itemedit()->isAncestorOf(grid)));
+
+        // None current: the first row, a message of the reader's, which has no item to go to.
+        QTest::keyClick(grid, Qt::Key_F8, Qt::ShiftModifier);
+        QVERIFY(w.panel->isVisible());
+        QCOMPARE(w.currentProblem(), 0);
+        QCOMPARE(w.form->workflow().listSelection(), -1);
+        QTest::keyClick(grid, Qt::Key_F8);
+        QCOMPARE(w.currentProblem(), 1);
+        QTest::keyClick(grid, Qt::Key_F8);
+        QCOMPARE(w.currentProblem(), 2);
+        QCOMPARE(w.form->workflow().listSelection(), 1);
+        QCOMPARE(w.form->workflow().lastItemIndex(), 1);
+        QCOMPARE(w.form->list()->currentIndex().row(), 1);
+        QCOMPARE(w.rows().currentRow(), 2);
+        QCOMPARE(QApplication::focusWidget(), grid);
+
+        // From the list.
+        w.form->list()->setFocus();
+        QTest::keyClick(w.form->list(), Qt::Key_F8);
+        QCOMPARE(w.currentProblem(), 3);
+        QCOMPARE(w.form->workflow().listSelection(), 2);
+        QTest::keyClick(w.form->list(), Qt::Key_F8, Qt::ShiftModifier);
+        QCOMPARE(w.currentProblem(), 2);
+        QCOMPARE(w.form->workflow().listSelection(), 1);
+        QVERIFY(w.prompter.questions.isEmpty());
+
+        // Unsaved rows in the grid: the list's question first; No drops them and goes on.
+        QVERIFY(w.rows().setData(w.rows().index(0, GridRows::ValueColumn), u"Tisk"_qs));
+        w.form->itemedit()->setFocus();
+        w.prompter.answers << Prompter::Answer::No;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+        QCOMPARE(w.prompter.questions, QStringList{u"Save changes ?"_qs});
+        QCOMPARE(w.currentProblem(), 3);
+        QCOMPARE(w.form->workflow().listSelection(), 2);
+        QCOMPARE(w.form->workflow().lastItemIndex(), 2);
+        QCOMPARE(w.form->workflow().items().record(1).valueOfKey("TYP"), QByteArray("Web"));
+
+        // Past the last row, the first again; before the first, the last.
+        const int rows = w.panel->view()->model()->rowCount();
+        QCOMPARE(rows, 8);
+        for (int i = 3; i < rows; ++i)
+            next->trigger();
+        QCOMPARE(w.currentProblem(), 0);
+        previous->trigger();
+        QCOMPARE(w.currentProblem(), rows - 1);
+        QCOMPARE(w.form->workflow().listSelection(), 2);
+        QCOMPARE(w.rows().currentRow(), 0);
         QVERIFY(w.errors.isEmpty());
     }
 

@@ -1,5 +1,6 @@
 #include "itemlist.h"
 #include "itemlistmodel.h"
+#include "itemlistwatcher.h"
 #include "messagelog.h"
 #include "messagelogmodel.h"
 
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void messageLogFollowsTheLog();
     void bulkChangeIsOneReset();
     void bulkChangeEndsWhenAnErrorLeavesIt();
+    void bulkChangeIsOneReplacementForEveryObserver();
+    void watcherSignalsEveryChangeOnce();
     void destroyedModelLeavesTheListAlone();
     void longLinesShowAPrefix_data();
     void longLinesShowAPrefix();
@@ -54,6 +57,9 @@ void TestListModels::itemListFollowsTheList() {
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
     QCOMPARE(model.index(1).data().toString(), QStringLiteral("Tisk"));
+    // Only names are shown: a record of its own changes nothing here.
+    items.setRecord(1, recordNamed("Tisk"));
+    QCOMPARE(changed.size(), 1);
 
     items.remove(0);
     QCOMPARE(shown(model), QStringList({QStringLiteral("Tisk"), QStringLiteral("Mail")}));
@@ -121,6 +127,57 @@ void TestListModels::bulkChangeEndsWhenAnErrorLeavesIt() {
     QCOMPARE(shown(model), QStringList({QStringLiteral("read before the failure")}));
     log.append("next");
     QCOMPARE(model.rowCount(), 2);
+}
+
+// Load's BulkChange of the list model replaces the list: every other observer of the list hears
+// of it once, at its end, whatever changed inside.
+void TestListModels::bulkChangeIsOneReplacementForEveryObserver() {
+    ItemList items;
+    items.append("Old", recordNamed("Old"));
+    ItemListModel model(items);
+    ItemListWatcher watcher(items);
+    QSignalSpy changes(&watcher, &ItemListWatcher::listChanged);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    qsizetype countAtSignal = -1;
+    connect(&watcher, &ItemListWatcher::listChanged, &watcher,
+            [&] { countAtSignal = items.count(); });
+    {
+        ObservedListModel::BulkChange outer(model);
+        items.clear();
+        ObservedListModel::BulkChange inner(model);
+        items.append("a", recordNamed("a"));
+        items.append("b", recordNamed("b"));
+        items.setRecord(0, recordNamed("c"));
+        QCOMPARE(changes.size(), 0);
+    }
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(countAtSignal, 2);
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(shown(model), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+void TestListModels::watcherSignalsEveryChangeOnce() {
+    ItemList items;
+    QStringList heard;
+    {
+        ItemListWatcher watcher(items);
+        connect(&watcher, &ItemListWatcher::listChanged, &watcher,
+                [&] { heard << QString::number(items.count()); });
+        items.append("a", recordNamed("a"));
+        items.append("b", recordNamed("b"));
+        items.setName(0, "c");
+        items.setRecord(1, recordNamed("d"));
+        items.remove(0);
+        items.clear();
+        {
+            ItemList::Replacement replacement(items);
+            items.append("e", recordNamed("e"));
+            items.append("f", recordNamed("f"));
+        }
+    }
+    QCOMPARE(heard, (QStringList{u"1"_qs, u"2"_qs, u"2"_qs, u"2"_qs, u"1"_qs, u"0"_qs, u"2"_qs}));
+    items.append("g", recordNamed("g")); // would reach a destroyed watcher
+    QCOMPARE(heard.size(), 7);
 }
 
 void TestListModels::destroyedModelLeavesTheListAlone() {

@@ -1,7 +1,9 @@
 #include "editingworkflow.h"
 #include "filebytes.h"
 #include "gridrows.h"
+#include "itemlist.h"
 #include "problemsmodel.h"
+#include "problemsproxymodel.h"
 #include "scriptedprompter.h"
 
 #include <QAbstractItemModelTester>
@@ -56,11 +58,37 @@ QStringList loadedTable() {
         u" | Error | PARSER: Line 18: No \":\", \"this line has no colon\" found... | 18 | -1"_qs,
         u"Mail | Warning | URL is not a well-formed URL: mail.example.org |  | 2"_qs,
         u"Mail | Warning | NAZEV \"Mail\" is also used by another item |  | 1"_qs,
-        u"Intranet | Error |   Spatny format oblasti: 10.0.0.0 /8 |  | 2"_qs,
-        u"Mail | Error |   Chybi parametr TYP |  | -1"_qs,
+        u"Intranet | Error | Spatny format oblasti: 10.0.0.0 /8 |  | 2"_qs,
+        u"Mail | Error | Chybi parametr TYP |  | -1"_qs,
         u"Mail | Warning | NAZEV \"Mail\" is also used by another item |  | 0"_qs,
-        u"[UNNAMED] | Error |   Chybi parametr NAZEV |  | -1"_qs,
+        u"[UNNAMED] | Error | Chybi parametr NAZEV |  | -1"_qs,
     };
+}
+
+ItemRecord record(const QList<QByteArray> &lines) {
+    return ItemRecord::fromLines(lines);
+}
+
+// A model over a bare list, with its tester and the item names of its rows.
+struct Bare {
+    ItemList items;
+    ProblemsModel problems{items, QLocale::c()};
+    QAbstractItemModelTester tester{&problems,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest};
+
+    void add(const QByteArray &name, const QList<QByteArray> &lines) {
+        items.append(name, record(lines));
+    }
+};
+
+// "item: message" of each row of model, in its order.
+QStringList rowsOf(const QAbstractItemModel &model) {
+    QStringList out;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        out << model.index(r, ProblemsModel::ItemColumn).data().toString() + u": "_qs +
+                   model.index(r, ProblemsModel::MessageColumn).data().toString();
+    }
+    return out;
 }
 
 } // namespace
@@ -74,7 +102,7 @@ private Q_SLOTS:
         s.load(kProblems);
         QVERIFY(!s.problems.isChecking());
         QCOMPARE(s.table(), loadedTable());
-        QCOMPARE(s.problems.summary(), u"5 errors, 3 warnings"_qs);
+        QCOMPARE(s.problems.summary(), u"5 errors, 3 warnings, 0 notes"_qs);
         // A dry run: the log still holds only the reader's messages, the grid nothing.
         QCOMPARE(s.workflow.log().count(), 2);
         QVERIFY(!s.workflow.rows().hasLines());
@@ -88,7 +116,7 @@ private Q_SLOTS:
         QSignalSpy removed(&s.problems, &QAbstractItemModel::rowsRemoved);
         QSignalSpy inserted(&s.problems, &QAbstractItemModel::rowsInserted);
 
-        // The name stays, so the list reports nothing: the stored rows are checked all the same.
+        // The name stays: the stored record alone is reported, and checked again.
         s.select(1);
         s.setValue(2, u"10.0.0.0/8"_qs);
         s.workflow.saveItem();
@@ -123,7 +151,7 @@ private Q_SLOTS:
         s.workflow.saveItem();
         QCOMPARE(s.table(), expected);
         QCOMPARE(resets.count(), 0);
-        QCOMPARE(s.problems.summary(), u"4 errors, 3 warnings"_qs);
+        QCOMPARE(s.problems.summary(), u"4 errors, 3 warnings, 0 notes"_qs);
     }
 
     void deleteAndNewItemFollow() {
@@ -168,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(s.table().mid(0, 2), loadedTable().mid(0, 2));
         s.workflow.fileNew();
         QCOMPARE(s.problems.rowCount(), 0);
-        QCOMPARE(s.problems.summary(), u"0 errors, 0 warnings"_qs);
+        QCOMPARE(s.problems.summary(), u"0 errors, 0 warnings, 0 notes"_qs);
     }
 
     void readerMessagesOfALoadWithoutItems() {
@@ -182,6 +210,109 @@ private Q_SLOTS:
             s.table(),
             QStringList{
                 u" | Error | PARSER: Line 1: No \":\", \"no colon here\" found... | 1 | -1"_qs});
+    }
+
+    // A problem that changes in place, and a name shown in the item column, reach the views as
+    // dataChanged: a sorted view puts the row where its new text belongs.
+    void changesInPlaceAreReported() {
+        Bare b;
+        b.add("A", {"NAZEV=A", "IDPOLOZKY=1"});
+        b.add("B", {"NAZEV=B", "IDPOLOZKY=2"});
+        b.problems.itemsReset();
+        ProblemsProxyModel byMessage(b.problems);
+        byMessage.sort(ProblemsModel::MessageColumn);
+        QCOMPARE(rowsOf(byMessage),
+                 (QStringList{u"A: Chybi parametr TYP"_qs, u"B: Chybi parametr TYP"_qs}));
+        QSignalSpy changed(&b.problems, &QAbstractItemModel::dataChanged);
+        QSignalSpy structure(&b.problems, &QAbstractItemModel::rowsInserted);
+
+        // The list reports the record on its own; B now lacks its name instead of its type.
+        b.items.setRecord(1, record({"TYP=Web", "IDPOLOZKY=2"}));
+        QCOMPARE(structure.size(), 0);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 1);
+        QCOMPARE(rowsOf(byMessage),
+                 (QStringList{u"B: Chybi parametr NAZEV"_qs, u"A: Chybi parametr TYP"_qs}));
+
+        // A new name alone: the item column of the item's rows.
+        b.items.setName(0, "Z");
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.last().at(0).toModelIndex(),
+                 b.problems.index(0, ProblemsModel::ItemColumn));
+        QCOMPARE(changed.last().at(1).toModelIndex(),
+                 b.problems.index(0, ProblemsModel::ItemColumn));
+        QCOMPARE(rowsOf(byMessage),
+                 (QStringList{u"B: Chybi parametr NAZEV"_qs, u"Z: Chybi parametr TYP"_qs}));
+        QCOMPARE(b.problems.summary(), u"2 errors, 0 warnings, 0 notes"_qs);
+    }
+
+    void countsReadAsEnglish_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("severity");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no errors") << 0 << 0 << u"0 errors"_qs;
+        QTest::newRow("one error") << 1 << 0 << u"1 error"_qs;
+        QTest::newRow("one warning") << 1 << 1 << u"1 warning"_qs;
+        QTest::newRow("thousands of warnings") << 1176 << 1 << u"1,176 warnings"_qs;
+        QTest::newRow("one note") << 1 << 2 << u"1 note"_qs;
+        QTest::newRow("a million notes") << 1000000 << 2 << u"1,000,000 notes"_qs;
+    }
+
+    // Whatever the desktop's language: the words are English.
+    void countsReadAsEnglish() {
+        QFETCH(int, count);
+        QFETCH(int, severity);
+        QFETCH(QString, text);
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+        const QString shown = ProblemsModel::countText(count, Problem::Severity(severity));
+        QLocale::setDefault(before);
+        QCOMPARE(shown, text);
+    }
+
+    // Errors first, then warnings, each in item order; notes only when asked for. Any column
+    // sorts both ways, rows that compare equal staying in item order.
+    void shownOrderAndFilter() {
+        Bare b;
+        b.add("Beta", {"TYP=Web", "NAZEV=Beta", "URL=a b", "OWNER=x", "IDPOLOZKY=1"});
+        b.add("alfa", {"NAZEV=alfa", "IDPOLOZKY=2"});
+        b.add("Beta", {"TYP=Web", "NAZEV=Beta", "IDPOLOZKY=3", "COLOUR=red"});
+        b.problems.setReaderMessages({"PARSER: Line 9: Blok nema NAZEV"});
+        b.problems.itemsReset();
+        ProblemsProxyModel shown(b.problems);
+        QAbstractItemModelTester tester(&shown,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QString reader = u": PARSER: Line 9: Blok nema NAZEV"_qs;
+        const QString url = u"Beta: URL is not a well-formed URL: a b"_qs;
+        const QString name = u"Beta: NAZEV \"Beta\" is also used by another item"_qs;
+        const QString type = u"alfa: Chybi parametr TYP"_qs;
+        const QString owner = u"Beta: Unknown key OWNER"_qs;
+        const QString colour = u"Beta: Unknown key COLOUR"_qs;
+        QCOMPARE(rowsOf(shown), (QStringList{reader, type, url, name, name}));
+        QCOMPARE(b.problems.summary(), u"2 errors, 3 warnings, 2 notes"_qs);
+
+        shown.setShown(Problem::Severity::Information, true);
+        QCOMPARE(rowsOf(shown), (QStringList{reader, type, url, name, name, owner, colour}));
+        shown.setShown(Problem::Severity::Error, false);
+        QCOMPARE(rowsOf(shown), (QStringList{url, name, name, owner, colour}));
+
+        shown.setShown(Problem::Severity::Error, true);
+        shown.sort(ProblemsModel::ItemColumn, Qt::AscendingOrder);
+        QCOMPARE(rowsOf(shown), (QStringList{reader, type, url, owner, name, colour, name}));
+        shown.sort(ProblemsModel::ItemColumn, Qt::DescendingOrder);
+        QCOMPARE(rowsOf(shown), (QStringList{url, owner, name, colour, name, type, reader}));
+        shown.sort(ProblemsModel::LineColumn, Qt::DescendingOrder);
+        QCOMPARE(rowsOf(shown).first(), reader);
+        QCOMPARE(rowsOf(shown).mid(1), (QStringList{url, owner, name, type, colour, name}));
+        shown.sort(ProblemsModel::SeverityColumn, Qt::DescendingOrder);
+        QCOMPARE(rowsOf(shown), (QStringList{owner, colour, url, name, name, reader, type}));
+
+        // The severity as a word.
+        QCOMPARE(b.problems.index(0, ProblemsModel::SeverityColumn).data().toString(), u"Error"_qs);
+        QCOMPARE(b.problems.index(1, ProblemsModel::SeverityColumn).data().toString(),
+                 u"Warning"_qs);
+        QCOMPARE(b.problems.index(2, ProblemsModel::SeverityColumn).data().toString(), u"Note"_qs);
     }
 
     void largeCatalogueIsCheckedBetweenEvents() {
@@ -198,10 +329,15 @@ private Q_SLOTS:
         QVERIFY(s.problems.isChecking());
         QCOMPARE(s.problems.rowCount(), 0);
         QCOMPARE(s.problems.summary(), u"Checking..."_qs);
-        // A change while the check runs starts it again.
+        // Changes while the check runs: an item checked already, and one removed before it.
+        QCoreApplication::processEvents();
+        QVERIFY(s.problems.isChecking());
         s.select(5);
         s.setValue(1, u"Item 6"_qs);
         s.workflow.saveItem();
+        s.workflow.setListSelection(3);
+        s.prompter.answers << Prompter::Answer::Yes;
+        s.workflow.deleteItem();
         QTRY_VERIFY_WITH_TIMEOUT(!s.problems.isChecking(), 20000);
         QCOMPARE(
             s.table(),

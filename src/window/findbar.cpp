@@ -1,7 +1,7 @@
 #include "findbar.h"
 
 #include "editingworkflow.h"
-#include "itemlistmodel.h"
+#include "itemlist.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -99,33 +99,26 @@ FindBar::FindBar(const ItemList &items, std::function<qsizetype()> currentItem, 
 }
 
 FindBar::~FindBar() {
+    if (m_observed)
+        m_observed->removeObserver(this);
     if (m_busy)
         QApplication::restoreOverrideCursor();
 }
 
 void FindBar::follow(EditingWorkflow &workflow) {
-    const QAbstractItemModel *items = &workflow.itemListModel();
-    connect(items, &QAbstractItemModel::modelReset, this, &FindBar::catalogueReset);
-    connect(items, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) {
-                entriesInserted(first, last - first + 1);
-            });
-    connect(items, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex &, int first, int last) {
-                entriesRemoved(first, last - first + 1);
-            });
-    connect(items, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                entriesChanged(topLeft.row(), bottomRight.row());
-            });
-    // Save item stores the record of the selected entry, which the list's model reports only
-    // when the name is stored too: the entry is checked again whenever the grid is saved (also
-    // when it has just been filled from the entry, which costs a check of that entry alone).
-    connect(&workflow, &EditingWorkflow::itemSavedChanged, this, [this, &workflow](bool saved) {
-        if (saved)
-            entriesChanged(workflow.listSelection(), workflow.listSelection());
-    });
+    m_observed = &workflow.items();
+    m_observed->addObserver(this);
     connect(&workflow, &EditingWorkflow::listSelectionChanged, this, &FindBar::updatePosition);
+}
+
+void FindBar::changed(qsizetype row, Part part) {
+    Q_UNUSED(part);
+    entriesChanged(row, row);
+}
+
+void FindBar::beginReplace() {
+    // Nothing of the list is known until it is whole again.
+    m_slices.stop();
 }
 
 void FindBar::open() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "itemfinder.h"
+#include "listobserver.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -29,7 +30,7 @@ class QToolButton;
 // F3 goes where it asked once the search is through. The busy cursor shows from the start of a
 // search until the window takes input again after it. Changes of the catalogue re-check only the
 // entries changed; moving to another item searches nothing.
-class FindBar : public QWidget {
+class FindBar : public QWidget, private ListObserver {
     Q_OBJECT
 
 public:
@@ -49,7 +50,7 @@ public:
     void closeBar();
     void findNext();
     void findPrevious();
-    // Follows the workflow's catalogue and list selection. The workflow must outlive the bar.
+    // Follows the workflow's catalogue (as its observer) and list selection.
     void follow(EditingWorkflow &workflow);
     // Changes of the catalogue, told after they happened (see ItemFinder).
     void entriesChanged(qsizetype first, qsizetype last);
@@ -73,6 +74,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The catalogue's reports.
+    void beginAppend(qsizetype row) override { m_changeRow = row; }
+    void endAppend() override { entriesInserted(m_changeRow, 1); }
+    void beginRemove(qsizetype row) override { m_changeRow = row; }
+    void endRemove() override { entriesRemoved(m_changeRow, 1); }
+    void endClear() override { catalogueReset(); }
+    void changed(qsizetype row, Part part) override;
+    void beginReplace() override;
+    void endReplace() override { catalogueReset(); }
+    void sequenceDestroyed() override { m_observed = nullptr; }
+
     void queryChanged();
     void go(bool forward);
     // Goes to the next or previous match from the current item; the search is complete.
@@ -86,6 +98,9 @@ private:
     void endBusy();
 
     ItemFinder m_finder;
+    // The list observed, until it is destroyed.
+    const ItemList *m_observed = nullptr;
+    qsizetype m_changeRow = -1;
     std::function<qsizetype()> m_currentItem;
     QLineEdit *m_text = nullptr;
     QComboBox *m_scope = nullptr;

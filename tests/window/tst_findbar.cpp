@@ -101,7 +101,7 @@ class TestFindBar : public QObject {
 
 private Q_SLOTS:
     // After a Find, a click on another item (bar open or closed) and F3 from there search
-    // nothing again: at most the clicked item is checked.
+    // nothing again.
     void movingAfterAFindSearchesNothing() {
         auto w = loaded(generated(60));
         TForm1 &form = *w->form;
@@ -126,7 +126,7 @@ private Q_SLOTS:
 
         const ItemFinder::Statistics after = bar->finder().statistics();
         QCOMPARE(after.searchesStarted, before.searchesStarted);
-        QVERIFY(after.entriesChecked - before.entriesChecked <= 4); // the items gone to
+        QCOMPARE(after.entriesChecked, before.entriesChecked);
         QVERIFY(w->errors.isEmpty());
     }
 

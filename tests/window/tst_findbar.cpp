@@ -170,6 +170,42 @@ private Q_SLOTS:
         QVERIFY(w->errors.isEmpty());
     }
 
+    // Delete takes a match away and the later ones move up; a new item saved is found.
+    void deletedAndNewItems() {
+        auto w = loaded(generated(60));
+        TForm1 &form = *w->form;
+        FindBar *bar = find(form, u"needle"_qs);
+        QCOMPARE(bar->position()->text(), u"14 matches"_qs);
+        clickListRow(form, 7);
+        w->prompter.answers << Prompter::Answer::Yes;
+        QTest::mouseClick(form.ToolButton7(), Qt::LeftButton); // Delete
+        QCOMPARE(form.list()->model()->rowCount(), 59);
+        QCOMPARE(bar->position()->text(), u"13 matches"_qs);
+        clickListRow(form, 10); // the eleventh before
+        QCOMPARE(bar->position()->text(), u"2 of 13"_qs);
+
+        QTest::mouseClick(form.ToolButton6(), Qt::LeftButton); // New
+        clickCell(form, 0, GridRows::ValueColumn);
+        QTest::keyClicks(QApplication::focusWidget(), u"Web"_qs);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        clickCell(form, 1, GridRows::ValueColumn);
+        QTest::keyClicks(QApplication::focusWidget(), u"Needle new"_qs);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // Away with the empty rows, which would not pass the check: POPIS to OBLAST.
+        clickCell(form, 2, GridRows::KeyColumn);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(form.workflow().rows().lineCount(), 3);
+        QTest::mouseClick(form.button4(), Qt::LeftButton); // Save item
+        QCOMPARE(form.list()->model()->rowCount(), 60);
+        QCOMPARE(bar->position()->text(), u"14 matches"_qs);
+        QTest::keyClick(bar->textField(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(form.workflow().listSelection(), 59);
+        QCOMPARE(form.workflow().rows().currentRow(), 1);
+        QCOMPARE(matchesOf(bar->finder().found()), searchedAfresh(form, u"needle"_qs));
+        QVERIFY(w->errors.isEmpty());
+    }
+
     // A search of a large catalogue runs in slices: a key typed meanwhile is taken at once and
     // starts the search again with the new text, and Enter goes where it leads once it is
     // through. The busy cursor shows until then.

@@ -1,5 +1,8 @@
 #include "findbar.h"
 
+#include "editingworkflow.h"
+#include "itemlist.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,16 +13,12 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QShortcut>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
-
-// A search as one types that takes longer than this waits for Enter from then on.
-constexpr qint64 kTypingSearchMs = 50;
 
 QToolButton *button(QWidget *parent, const QString &text, const QString &tip) {
     auto *b = new QToolButton(parent);
@@ -71,9 +70,9 @@ FindBar::FindBar(const ItemList &items, std::function<qsizetype()> currentItem, 
     const QFontMetrics metrics = m_position->fontMetrics();
     const QString widest = QLocale().toString(9999999);
     int width = 0;
-    for (const QString &text :
-         {tr("%1 of %2").arg(widest, widest), tr("%1 matches").arg(widest),
-          tr("Not a valid expression"), tr("Not in the code page"), tr("No match")})
+    for (const QString &text : {tr("%1 of %2").arg(widest, widest), tr("%1 matches").arg(widest),
+                                tr("Not a valid expression"), tr("Not in the code page"),
+                                tr("No match"), tr("Searching\u2026")})
         width = std::max(width, metrics.horizontalAdvance(text));
     m_position->setFixedWidth(width + 2 * m_position->margin() + 2);
     bottom->addWidget(m_scope);
@@ -90,9 +89,36 @@ FindBar::FindBar(const ItemList &items, std::function<qsizetype()> currentItem, 
     connect(m_previous, &QToolButton::clicked, this, &FindBar::findPrevious);
     connect(m_close, &QToolButton::clicked, this, &FindBar::closeBar);
 
+    m_slices.setSingleShot(true);
+    m_slices.setInterval(0);
+    connect(&m_slices, &QTimer::timeout, this, &FindBar::searchSlice);
+
     // Escape anywhere in the bar; F3 is the window's, as it works with the bar closed too.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &FindBar::closeBar);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
+}
+
+FindBar::~FindBar() {
+    if (m_observed)
+        m_observed->removeObserver(this);
+    if (m_busy)
+        QApplication::restoreOverrideCursor();
+}
+
+void FindBar::follow(EditingWorkflow &workflow) {
+    m_observed = &workflow.items();
+    m_observed->addObserver(this);
+    connect(&workflow, &EditingWorkflow::listSelectionChanged, this, &FindBar::updatePosition);
+}
+
+void FindBar::changed(qsizetype row, Part part) {
+    Q_UNUSED(part);
+    entriesChanged(row, row);
+}
+
+void FindBar::beginReplace() {
+    // Nothing of the list is known until it is whole again.
+    m_slices.stop();
 }
 
 void FindBar::open() {
@@ -102,10 +128,16 @@ void FindBar::open() {
     show();
     m_text->setFocus(Qt::ShortcutFocusReason);
     m_text->selectAll();
+    // A search left off when the bar closed, or not begun since the catalogue changed, goes on.
+    if (m_queryValid && !m_finder.isComplete() && !isSearching())
+        searchSlice();
 }
 
 void FindBar::closeBar() {
     hide();
+    // A search still running stops (F3 takes it up where it stopped), and goes nowhere.
+    m_pendingGo.reset();
+    stopSearching();
     if (m_focusBefore)
         m_focusBefore->setFocus(Qt::OtherFocusReason);
 }
@@ -124,29 +156,40 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event) {
 void FindBar::queryChanged() {
     m_queryValid = m_finder.setQuery(
         m_text->text(), ItemFinder::Scope(m_scope->currentData().toInt()), m_regular->isChecked());
-    m_searched = false;
     if (!m_queryValid) {
+        stopSearching();
         m_position->setText(m_regular->isChecked() ? tr("Not a valid expression")
                                                    : tr("Not in the code page"));
         return;
     }
-    if (!m_searchAsTyped) {
-        m_position->clear();
-        return;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    search();
-    if (timer.elapsed() > kTypingSearchMs)
-        m_searchAsTyped = false;
+    // A search still running for the text before goes on with this one.
+    searchSlice();
+}
+
+void FindBar::entriesChanged(qsizetype first, qsizetype last) {
+    m_finder.entriesChanged(first, last);
     updatePosition();
 }
 
-void FindBar::invalidate() {
-    m_finder.invalidate();
-    m_searched = false;
-    if (isVisible() && m_searchAsTyped && m_queryValid) {
-        search();
+void FindBar::entriesInserted(qsizetype first, qsizetype count) {
+    m_finder.entriesInserted(first, count);
+    updatePosition();
+}
+
+void FindBar::entriesRemoved(qsizetype first, qsizetype count) {
+    m_finder.entriesRemoved(first, count);
+    updatePosition();
+}
+
+void FindBar::catalogueReset() {
+    m_finder.reset();
+    // Whatever Enter or F3 asked for was meant for the catalogue before.
+    m_pendingGo.reset();
+    // Searched again at once only while the bar shows; else when F3 asks.
+    if (isVisible() && m_queryValid) {
+        searchSlice();
+    } else {
+        stopSearching();
         updatePosition();
     }
 }
@@ -156,7 +199,10 @@ void FindBar::updatePosition() {
         m_position->clear();
         return;
     }
-    search();
+    if (!m_finder.isComplete()) {
+        m_position->setText(isSearching() ? tr("Searching\u2026") : QString());
+        return;
+    }
     const qsizetype total = m_finder.matches().size();
     const qsizetype at = m_finder.positionOf(m_currentItem());
     if (total == 0)
@@ -175,15 +221,47 @@ void FindBar::findPrevious() {
     go(false);
 }
 
-void FindBar::search() {
-    if (m_searched)
+void FindBar::searchSlice() {
+    if (!m_finder.isComplete()) {
+        showBusy();
+        if (!m_finder.searchUntil(QDeadlineTimer(m_sliceTime))) {
+            m_slices.start();
+            updatePosition();
+            return;
+        }
+    }
+    stopSearching();
+    if (m_pendingGo) {
+        const bool forward = *m_pendingGo;
+        m_pendingGo.reset();
+        goNow(forward);
+    } else {
+        updatePosition();
+    }
+}
+
+void FindBar::stopSearching() {
+    m_slices.stop();
+    endBusy();
+}
+
+void FindBar::showBusy() {
+    if (m_busy)
         return;
-    // The search cannot say how long it will take: the cursor shows it busy throughout, and
-    // until the window has gone where it leads and takes input again.
+    m_busy = true;
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    QTimer::singleShot(0, qApp, [] { QApplication::restoreOverrideCursor(); });
-    m_finder.matches();
-    m_searched = true;
+}
+
+void FindBar::endBusy() {
+    if (!m_busy)
+        return;
+    // Once the window has gone where the search leads and takes input again.
+    QTimer::singleShot(0, this, [this] {
+        if (m_busy && !isSearching()) {
+            m_busy = false;
+            QApplication::restoreOverrideCursor();
+        }
+    });
 }
 
 void FindBar::go(bool forward) {
@@ -194,7 +272,17 @@ void FindBar::go(bool forward) {
     }
     if (!m_queryValid)
         return;
-    search();
+    if (m_finder.isComplete()) {
+        goNow(forward);
+        return;
+    }
+    // Goes once the search is through (at once, when it is through within a slice).
+    m_pendingGo = forward;
+    if (!isSearching())
+        searchSlice();
+}
+
+void FindBar::goNow(bool forward) {
     const qsizetype from = m_currentItem();
     const std::optional<qsizetype> at = forward ? m_finder.next(from) : m_finder.previous(from);
     if (at) {

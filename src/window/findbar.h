@@ -1,12 +1,17 @@
 #pragma once
 
 #include "itemfinder.h"
+#include "listobserver.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
+class EditingWorkflow;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -18,15 +23,21 @@ class QToolButton;
 // Shift+F3 for the previous one, wrapping around; the position shows as "7 of 312" in a label of
 // fixed width. Escape closes it and gives the focus back. findNext() and findPrevious() repeat the
 // last search with the bar closed too (the window gives them F3 and Shift+F3); with nothing to
-// repeat they open the bar. A search shows the busy cursor while it runs. It only reports where
-// to go (goTo); the window goes there.
-class FindBar : public QWidget {
+// repeat they open the bar. It only reports where to go (goTo); the window goes there.
+//
+// The bar searches as one types. A search runs in slices from the event loop, so that the window
+// takes input while it runs: a key typed meanwhile starts it again with the new text, and Enter or
+// F3 goes where it asked once the search is through. The busy cursor shows from the start of a
+// search until the window takes input again after it. Changes of the catalogue re-check only the
+// entries changed; moving to another item searches nothing.
+class FindBar : public QWidget, private ListObserver {
     Q_OBJECT
 
 public:
     // currentItem tells the item the user is on (-1 for none). items must outlive the bar.
     FindBar(const ItemList &items, std::function<qsizetype()> currentItem,
             QWidget *parent = nullptr);
+    ~FindBar() override;
 
     QLineEdit *textField() const { return m_text; }
     QComboBox *scopeChooser() const { return m_scope; }
@@ -39,10 +50,21 @@ public:
     void closeBar();
     void findNext();
     void findPrevious();
-    // The catalogue changed: the matches are worked out again.
-    void invalidate();
-    // Shows where the current item stands among the matches.
+    // Follows the workflow's catalogue (as its observer) and list selection.
+    void follow(EditingWorkflow &workflow);
+    // Changes of the catalogue, told after they happened (see ItemFinder).
+    void entriesChanged(qsizetype first, qsizetype last);
+    void entriesInserted(qsizetype first, qsizetype count);
+    void entriesRemoved(qsizetype first, qsizetype count);
+    void catalogueReset();
+    // Shows where the current item stands among the matches; searches nothing.
     void updatePosition();
+
+    // Whether a search runs in slices from the event loop.
+    bool isSearching() const { return m_slices.isActive(); }
+    // How long a slice of a search may run (tests make it 0: each slice checks a few entries).
+    void setSliceTime(std::chrono::milliseconds time) { m_sliceTime = time; }
+    const ItemFinder &finder() const { return m_finder; }
 
 Q_SIGNALS:
     // Go to item and put the grid's current cell on the record's line row (-1: any).
@@ -52,12 +74,33 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The catalogue's reports.
+    void beginAppend(qsizetype row) override { m_changeRow = row; }
+    void endAppend() override { entriesInserted(m_changeRow, 1); }
+    void beginRemove(qsizetype row) override { m_changeRow = row; }
+    void endRemove() override { entriesRemoved(m_changeRow, 1); }
+    void endClear() override { catalogueReset(); }
+    void changed(qsizetype row, Part part) override;
+    void beginReplace() override;
+    void endReplace() override { catalogueReset(); }
+    void sequenceDestroyed() override { m_observed = nullptr; }
+
     void queryChanged();
     void go(bool forward);
-    // Works out the matches of the query unless that is done.
-    void search();
+    // Goes to the next or previous match from the current item; the search is complete.
+    void goNow(bool forward);
+    // Searches for one slice, and goes on from the event loop unless the search is complete.
+    void searchSlice();
+    // Stops the slices; the finder keeps what it has found so far.
+    void stopSearching();
+    void showBusy();
+    // Takes the busy cursor away once the window takes input again.
+    void endBusy();
 
     ItemFinder m_finder;
+    // The list observed, until it is destroyed.
+    const ItemList *m_observed = nullptr;
+    qsizetype m_changeRow = -1;
     std::function<qsizetype()> m_currentItem;
     QLineEdit *m_text = nullptr;
     QComboBox *m_scope = nullptr;
@@ -68,7 +111,9 @@ private:
     QToolButton *m_close = nullptr;
     QPointer<QWidget> m_focusBefore;
     bool m_queryValid = true;
-    // Searching as one types only while a search takes little time.
-    bool m_searchAsTyped = true;
-    bool m_searched = false;
+    QTimer m_slices;
+    std::chrono::milliseconds m_sliceTime{20};
+    // Where Enter or F3 asked to go (forward or not) while the search ran.
+    std::optional<bool> m_pendingGo;
+    bool m_busy = false;
 };

@@ -466,17 +466,7 @@ void TForm1::connectHandlers() {
     connect(m_findBar, &FindBar::goTo, this,
             [this](qsizetype item, int row) { goToItem(item, row); });
     // The matches follow the catalogue, the position the selection.
-    QAbstractItemModel *items = &m_workflow->itemListModel();
-    connect(items, &QAbstractItemModel::modelReset, m_findBar, &FindBar::invalidate);
-    connect(items, &QAbstractItemModel::rowsInserted, m_findBar, &FindBar::invalidate);
-    connect(items, &QAbstractItemModel::rowsRemoved, m_findBar, &FindBar::invalidate);
-    connect(items, &QAbstractItemModel::dataChanged, m_findBar, &FindBar::invalidate);
-    connect(m_workflow, &EditingWorkflow::itemSavedChanged, m_findBar, [this](bool saved) {
-        if (saved)
-            m_findBar->invalidate();
-    });
-    connect(m_workflow, &EditingWorkflow::listSelectionChanged, m_findBar,
-            &FindBar::updatePosition);
+    m_findBar->follow(*m_workflow);
     // What the desktop hands the window.
     connect(m_desktopIntegration, &DesktopIntegration::fileDropped, this, &TForm1::dropFile);
     connect(m_desktopIntegration, &DesktopIntegration::importChosen, this, &TForm1::importJson);

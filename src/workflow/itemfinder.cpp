@@ -80,7 +80,7 @@ ItemFinder::ItemFinder(const ItemList &items)
 bool ItemFinder::setQuery(const QString &text, Scope scope, bool regularExpression) {
     m_scope = scope;
     m_regular = regularExpression;
-    m_valid = false;
+    reset();
     m_empty = true;
     m_folded.clear();
     m_expression = QRegularExpression();
@@ -116,35 +116,106 @@ bool ItemFinder::holds(QByteArrayView text) const {
     return m_expression.match(CodePage::toUnicode(text)).hasMatch();
 }
 
-void ItemFinder::search() {
-    m_matches.clear();
-    m_valid = true;
-    if (m_empty)
-        return;
+std::optional<int> ItemFinder::check(qsizetype item) {
+    ++m_statistics.entriesChecked;
     const bool names = m_scope == Scope::Names || m_scope == Scope::All;
     const bool keys = m_scope == Scope::Keys || m_scope == Scope::All;
     const bool values = m_scope == Scope::Values || m_scope == Scope::All;
-    for (qsizetype item = 0; item < m_items.count(); ++item) {
-        const ItemRecord &record = m_items.record(item);
-        int row = -1;
-        for (int line = 0; line < record.count() && row < 0; ++line) {
-            const QByteArrayView text = record.lineView(line);
-            if ((keys && holds(ItemRecord::keyOf(text))) ||
-                (values && holds(ItemRecord::valueOf(text))))
-                row = line;
-        }
-        if (row < 0 && names && holds(m_items.name(item)))
-            row = int(record.indexOfKey(CatalogueTerms::NameKey));
-        else if (row < 0)
-            continue;
-        m_matches.append({item, row});
+    const ItemRecord &record = m_items.record(item);
+    for (int line = 0; line < record.count(); ++line) {
+        const QByteArrayView text = record.lineView(line);
+        if ((keys && holds(ItemRecord::keyOf(text))) ||
+            (values && holds(ItemRecord::valueOf(text))))
+            return line;
     }
+    if (names && holds(m_items.name(item)))
+        return int(record.indexOfKey(CatalogueTerms::NameKey));
+    return std::nullopt;
+}
+
+bool ItemFinder::isComplete() const {
+    return m_empty || m_checked >= m_items.count();
+}
+
+bool ItemFinder::searchUntil(QDeadlineTimer deadline) {
+    if (isComplete())
+        return true;
+    if (m_checked == 0)
+        ++m_statistics.searchesStarted;
+    // The clock is read once every few entries: most entries take far less time to check.
+    constexpr qsizetype kBetweenClockReads = 16;
+    const qsizetype count = m_items.count();
+    while (m_checked < count) {
+        const qsizetype stop = std::min(count, m_checked + kBetweenClockReads);
+        for (; m_checked < stop; ++m_checked) {
+            if (const std::optional<int> row = check(m_checked))
+                m_matches.append({m_checked, *row});
+        }
+        if (m_checked < count && deadline.hasExpired())
+            return false;
+    }
+    ++m_statistics.searchesCompleted;
+    return true;
 }
 
 const QList<ItemFinder::Match> &ItemFinder::matches() {
-    if (!m_valid)
-        search();
+    searchUntil(QDeadlineTimer::Forever);
     return m_matches;
+}
+
+QList<ItemFinder::Match>::iterator ItemFinder::lowerBound(qsizetype item) {
+    return std::lower_bound(m_matches.begin(), m_matches.end(), item,
+                            [](const Match &m, qsizetype i) { return m.item < i; });
+}
+
+void ItemFinder::entriesChanged(qsizetype first, qsizetype last) {
+    if (m_empty)
+        return;
+    // Entries not yet checked are checked when the search gets there.
+    last = std::min({last, m_checked - 1, m_items.count() - 1});
+    for (qsizetype item = std::max<qsizetype>(first, 0); item <= last; ++item) {
+        const std::optional<int> row = check(item);
+        auto at = lowerBound(item);
+        const bool listed = at != m_matches.end() && at->item == item;
+        if (row && listed)
+            at->row = *row;
+        else if (row)
+            m_matches.insert(at, {item, *row});
+        else if (listed)
+            m_matches.erase(at);
+    }
+}
+
+void ItemFinder::entriesInserted(qsizetype first, qsizetype count) {
+    if (m_empty || count <= 0 || first > m_checked)
+        return;
+    // Inside the part already searched (or right at its end): shift the later matches and check
+    // the new entries now.
+    const auto at = lowerBound(first);
+    for (auto m = at; m != m_matches.end(); ++m)
+        m->item += count;
+    qsizetype index = at - m_matches.begin();
+    for (qsizetype item = first; item < first + count; ++item) {
+        if (const std::optional<int> row = check(item))
+            m_matches.insert(index++, {item, *row});
+    }
+    m_checked += count;
+}
+
+void ItemFinder::entriesRemoved(qsizetype first, qsizetype count) {
+    if (m_empty || count <= 0 || first >= m_checked)
+        return;
+    const auto from = lowerBound(first);
+    const auto to = lowerBound(first + count);
+    for (auto m = to; m != m_matches.end(); ++m)
+        m->item -= count;
+    m_matches.erase(from, to);
+    m_checked -= std::min(count, m_checked - first);
+}
+
+void ItemFinder::reset() {
+    m_checked = 0;
+    m_matches.clear();
 }
 
 std::optional<qsizetype> ItemFinder::next(qsizetype from) {

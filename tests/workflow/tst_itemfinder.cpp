@@ -23,6 +23,18 @@ ItemList catalogue() {
     return items;
 }
 
+// count items, "needle" in the URL of every seventh, in the name of every eleventh.
+ItemList generated(qsizetype count) {
+    ItemList items;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray name = (i % 11 == 0 ? "Needle " : "Item ") + n;
+        items.append(name, ItemRecord::fromLines({"TYP=Web", "NAZEV=" + name,
+                                                  (i % 7 == 0 ? "URL=needle." : "URL=hay.") + n}));
+    }
+    return items;
+}
+
 Matches matchesOf(ItemFinder &finder) {
     Matches out;
     for (const ItemFinder::Match &m : finder.matches())
@@ -149,12 +161,140 @@ private Q_SLOTS:
         QCOMPARE(finder.next(3), std::optional<qsizetype>(0));
 
         items.remove(1);
-        finder.invalidate();
+        finder.entriesRemoved(1, 1);
         QCOMPARE(matchesOf(finder), (Matches{{2, 0}}));
         items.clear();
-        finder.invalidate();
+        finder.reset();
         QCOMPARE(finder.next(-1), std::nullopt);
         QCOMPARE(finder.previous(-1), std::nullopt);
+    }
+
+    // A search in slices finds what a search in one go finds; a new query starts afresh.
+    void searchInSlices() {
+        const ItemList items = generated(200);
+        ItemFinder whole(items);
+        QVERIFY(whole.setQuery(u"NEEDLE"_qs, Scope::All, false));
+        const Matches expected = matchesOf(whole);
+        QCOMPARE(expected.size(), 200 / 7 + 1 + 200 / 11 + 1 - (200 / 77 + 1));
+
+        ItemFinder sliced(items);
+        QVERIFY(sliced.setQuery(u"needle"_qs, Scope::All, false));
+        QVERIFY(!sliced.isComplete());
+        QVERIFY(!sliced.searchUntil(QDeadlineTimer(0))); // a few entries at a time
+        QVERIFY(sliced.statistics().entriesChecked < 200);
+        // Halfway, another text: the search starts again from the first entry.
+        QVERIFY(sliced.setQuery(u"needle"_qs, Scope::Names, false));
+        int slices = 1;
+        while (!sliced.searchUntil(QDeadlineTimer(0)))
+            ++slices;
+        QVERIFY(slices > 2);
+        QVERIFY(sliced.isComplete());
+        QCOMPARE(sliced.statistics().searchesStarted, 2);
+        QCOMPARE(sliced.statistics().searchesCompleted, 1);
+        QCOMPARE(matchesOf(sliced).size(), 200 / 11 + 1);
+        QVERIFY(sliced.setQuery(u"needle"_qs, Scope::All, false));
+        while (!sliced.searchUntil(QDeadlineTimer(0))) {
+        }
+        QCOMPARE(matchesOf(sliced), expected);
+        // Complete: asking again searches nothing.
+        const qsizetype checked = sliced.statistics().entriesChecked;
+        QCOMPARE(sliced.next(-1), std::optional<qsizetype>(0));
+        QCOMPARE(sliced.positionOf(7), 1);
+        QCOMPARE(sliced.statistics().entriesChecked, checked);
+    }
+
+    // Each change of the list, told to the finder after a search and in the middle of one: the
+    // matches are those of a new search over the changed list, and only the changed entries
+    // are checked again.
+    void followsChanges_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<qsizetype>("index");
+        QTest::addColumn<int>("slicesBefore"); // -1: the search is complete
+        for (const int slices : {-1, 2}) {
+            const QByteArray when = slices < 0 ? " after a search" : " during a search";
+            const auto row = [&](const char *name, const char *change, qsizetype index) {
+                QTest::newRow(QByteArray(name + when).constData())
+                    << QString::fromLatin1(change) << index << slices;
+            };
+            row("a value gains the text", "gain", 3);
+            row("a value loses the text", "lose", 14);
+            row("the match moves to another row", "move", 21);
+            row("an entry past the searched part changes", "gain", 150);
+            row("a name gains the text", "name", 5);
+            row("a name loses the text", "unname", 22);
+            row("a match inserted in the middle", "insert", 50);
+            row("a match inserted past the searched part", "insert", 120);
+            row("a match appended", "append match", -1);
+            row("an entry appended", "append", -1);
+            row("the first removed", "remove", 0);
+            row("a match in the middle removed", "remove", 28);
+            row("an entry in the middle removed", "remove", 29);
+            row("the last removed", "remove", 199);
+        }
+    }
+
+    void followsChanges() {
+        QFETCH(QString, change);
+        QFETCH(qsizetype, index);
+        QFETCH(int, slicesBefore);
+        ItemList items = generated(200);
+        ItemFinder finder(items);
+        QVERIFY(finder.setQuery(u"needle"_qs, Scope::All, false));
+        if (slicesBefore < 0)
+            finder.matches();
+        for (int i = 0; i < slicesBefore; ++i)
+            QVERIFY(!finder.searchUntil(QDeadlineTimer(0)));
+        const qsizetype checked = finder.statistics().entriesChecked;
+        const auto record = [](const QByteArray &name, const QByteArray &url) {
+            return ItemRecord::fromLines({"TYP=Web", "NAZEV=" + name, "URL=" + url});
+        };
+        if (slicesBefore > 0) {
+            // The search is to go on at a match, so that one skipped or checked twice shows.
+            items.setRecord(checked, record(items.name(checked), "needle"));
+            finder.entriesChanged(checked, checked);
+        }
+        if (change == u"gain") {
+            items.setRecord(index, record(items.name(index), "x.needle"));
+            finder.entriesChanged(index, index);
+        } else if (change == u"lose") {
+            items.setRecord(index, record(items.name(index), "x"));
+            finder.entriesChanged(index, index);
+        } else if (change == u"move") {
+            items.setRecord(index, ItemRecord::fromLines({"POPIS=needle", "NAZEV=Item 21"}));
+            finder.entriesChanged(index, index);
+        } else if (change == u"name") {
+            items.setName(index, "Needle too");
+            finder.entriesChanged(index, index);
+        } else if (change == u"unname") {
+            items.setName(index, "Item 22");
+            items.setRecord(index, record("Item 22", "x"));
+            finder.entriesChanged(index, index);
+        } else if (change.startsWith(u"append")) {
+            items.append("New", record("New", change == u"append match" ? "needle" : "x"));
+            finder.entriesInserted(items.count() - 1, 1);
+        } else if (change == u"insert") {
+            // The list has no insert of its own: the same list built again, one more inside.
+            ItemList rebuilt;
+            for (qsizetype i = 0; i < items.count(); ++i) {
+                if (i == index)
+                    rebuilt.append("New", record("New", "needle"));
+                rebuilt.append(items.name(i), items.record(i));
+            }
+            items = rebuilt;
+            finder.entriesInserted(index, 1);
+        } else if (change == u"remove") {
+            items.remove(index);
+            finder.entriesRemoved(index, 1);
+        }
+        if (slicesBefore < 0)
+            QVERIFY(finder.statistics().entriesChecked - checked <= 1);
+
+        ItemFinder fresh(items);
+        QVERIFY(fresh.setQuery(u"needle"_qs, Scope::All, false));
+        QCOMPARE(matchesOf(finder), matchesOf(fresh));
+        // Nothing was searched twice: every entry checked once, and the changed one again.
+        QVERIFY(finder.statistics().entriesChecked <= items.count() + 1);
+        QCOMPARE(finder.statistics().searchesStarted, 1);
     }
 };
 

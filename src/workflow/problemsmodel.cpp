@@ -124,14 +124,17 @@ void ProblemsModel::tallyNotes(const Entry &entry, int sign) {
 }
 
 void ProblemsModel::updateNotes() {
-    QList<Problem> notes = m_tally.notes();
-    if (notes == m_notes)
+    replaceFileRows(m_notes, m_tally.notes());
+}
+
+void ProblemsModel::replaceFileRows(QList<Problem> &part, QList<Problem> problems) {
+    if (problems == part)
         return;
     beginResetModel();
-    for (const Problem &problem : std::as_const(m_notes))
+    for (const Problem &problem : std::as_const(part))
         --m_counts[severityIndex(problem.severity)];
-    m_notes = std::move(notes);
-    for (const Problem &problem : std::as_const(m_notes))
+    part = std::move(problems);
+    for (const Problem &problem : std::as_const(part))
         ++m_counts[severityIndex(problem.severity)];
     m_fileProblems = m_readerProblems + m_notes;
     endResetModel();
@@ -441,18 +444,7 @@ void ProblemsModel::setReaderMessages(const QList<QByteArray> &messages) {
 }
 
 void ProblemsModel::setReaderFaults(const QList<Fault> &faults) {
-    QList<Problem> problems = readerProblems(faults);
-    if (problems == m_readerProblems)
-        return;
-    beginResetModel();
-    for (const Problem &problem : std::as_const(m_readerProblems))
-        --m_counts[severityIndex(problem.severity)];
-    m_readerProblems = std::move(problems);
-    for (const Problem &problem : std::as_const(m_readerProblems))
-        ++m_counts[severityIndex(problem.severity)];
-    m_fileProblems = m_readerProblems + m_notes;
-    endResetModel();
-    Q_EMIT summaryChanged();
+    replaceFileRows(m_readerProblems, readerProblems(faults));
 }
 
 QString ProblemsModel::countText(int count, Problem::Severity severity) {

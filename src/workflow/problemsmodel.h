@@ -144,6 +144,8 @@ private:
     void tallyNotes(const Entry &entry, int sign);
     // Shows the catalogue's notes as they are now, when they changed.
     void updateNotes();
+    // Puts problems in place of part (the reader's problems or the notes), counts included.
+    void replaceFileRows(QList<Problem> &part, QList<Problem> problems);
 
     const ItemList &m_items;
     ItemChecker m_checker;

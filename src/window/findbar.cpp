@@ -1,5 +1,6 @@
 #include "findbar.h"
 
+#include "codepage.h"
 #include "editingworkflow.h"
 #include "itemlist.h"
 
@@ -12,7 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -131,6 +134,16 @@ void FindBar::open() {
     // A search left off when the bar closed, or not begun since the catalogue changed, goes on.
     if (m_queryValid && !m_finder.isComplete() && !isSearching())
         searchSlice();
+}
+
+void FindBar::findKey(const QByteArray &key) {
+    const QSignalBlocker scope(m_scope);
+    const QSignalBlocker regular(m_regular);
+    m_scope->setCurrentIndex(m_scope->findData(int(ItemFinder::Scope::Keys)));
+    m_regular->setChecked(true);
+    m_text->setText(u'^' + QRegularExpression::escape(CodePage::toUnicode(key)) + u'$');
+    open();
+    findNext();
 }
 
 void FindBar::closeBar() {

@@ -50,6 +50,9 @@ public:
     void closeBar();
     void findNext();
     void findPrevious();
+    // Opens the bar on the items that hold key (code page bytes), exactly, in any case, and goes
+    // to the first of them after the current item.
+    void findKey(const QByteArray &key);
     // Follows the workflow's catalogue (as its observer) and list selection.
     void follow(EditingWorkflow &workflow);
     // Changes of the catalogue, told after they happened (see ItemFinder).

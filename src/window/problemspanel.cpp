@@ -122,6 +122,11 @@ void ProblemsPanel::showCounts() {
 void ProblemsPanel::activate(const QModelIndex &index) {
     if (!index.isValid())
         return;
+    const Problem problem = m_model.problem(m_shown->mapToSource(index).row());
+    if (problem.kind == Problem::Kind::UnknownKey) {
+        Q_EMIT keyNoteActivated(problem.key);
+        return;
+    }
     Q_EMIT problemActivated(qsizetype(index.data(ProblemsModel::ItemIndexRole).toLongLong()),
                             index.data(ProblemsModel::RecordRowRole).toInt());
 }

@@ -41,6 +41,8 @@ public:
 Q_SIGNALS:
     // item -1: a problem of the file itself, not of a stored item; row -1: of the whole item.
     void problemActivated(qsizetype item, int row);
+    // A note about a key that no item type knows: the items that hold it are wanted.
+    void keyNoteActivated(const QByteArray &key);
 
 private:
     void showCounts();

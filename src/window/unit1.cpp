@@ -457,6 +457,7 @@ void TForm1::connectHandlers() {
             [this](qsizetype index) { goToItem(index, -1); });
     connect(m_problemsPanel, &ProblemsPanel::problemActivated, this,
             [this](qsizetype item, int row) { goToItem(item, row); });
+    connect(m_problemsPanel, &ProblemsPanel::keyNoteActivated, m_findBar, &FindBar::findKey);
     connect(m_findAction, &QAction::triggered, m_findBar, &FindBar::open);
     // F3 and Shift+F3 repeat the last search, with the bar open or closed.
     auto *findNext = new QShortcut(QKeySequence(Qt::Key_F3), this);

@@ -182,6 +182,34 @@ private Q_SLOTS:
         QVERIFY(w.errors.isEmpty());
     }
 
+    // A double-click on the note about an unknown key finds the items that hold that key, exactly
+    // from the item after the current one.
+    void unknownKeyNoteFindsItsItems() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"owners.deu"_qs);
+        QVERIFY(writeFile(path, "TYP: Web\nNAZEV: A\nOWNER: x\n\n"
+                                "TYP: Web\nNAZEV: B\nOWNERSHIP: y\n\n"
+                                "TYP: Web\nNAZEV: C\nOWNER: z\n"));
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+        w.load(path);
+        w.catalogueAction(u"Problems"_qs)->trigger();
+        QTest::mouseClick(w.panel->filterButton(Problem::Severity::Information), Qt::LeftButton);
+        QTableView *view = w.panel->view();
+        const QModelIndex at = w.problemRow(u"Key OWNER is not a known key (2 items)"_qs);
+        QVERIFY(at.isValid());
+        const QPoint centre = view->visualRect(at).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+        QVERIFY(w.bar->isVisible());
+        QTRY_VERIFY(!w.bar->isSearching());
+        QTRY_COMPARE(w.form->workflow().listSelection(), 0);
+        QCOMPARE(w.bar->position()->text(), u"1 of 2"_qs);
+        w.bar->findNext();
+        QTRY_COMPARE(w.form->workflow().listSelection(), 2);
+        QVERIFY(w.errors.isEmpty());
+    }
+
     // The severity with its icon, the filter buttons with their counts, notes hidden until their
     // button is pressed, and sorting by a click on a header.
     void panelFiltersAndSorts() {

@@ -6,7 +6,13 @@
 #include "validation.h"
 #include "valuechecks.h"
 
+#include <string_view>
+#include <unordered_set>
+
 namespace {
+
+// Up to this many unknown keys an item's list is searched; beyond it a set is kept.
+constexpr qsizetype kListedKeys = 32;
 
 // The known keys that have value checks of their own; the rest of the 12 are Other.
 enum class Key { Unknown, Other, Url, UrlIp, Area, Timestamp, Icon };
@@ -117,6 +123,9 @@ CatalogueTally::ItemFacts ItemChecker::facts(const ItemRecord &record) const {
             facts.uniqueRow[int(key)] = row;
         }
     }
+    // Each unknown key once: a few are looked up in the list, many through a set, so that an item
+    // of 100k keys costs what its keys cost.
+    std::unordered_set<std::string_view> seen;
     for (int row = 0; row < record.count(); ++row) {
         const QByteArrayView line = record.lineView(row);
         const QByteArrayView key = ItemRecord::keyOf(line);
@@ -124,7 +133,17 @@ CatalogueTally::ItemFacts ItemChecker::facts(const ItemRecord &record) const {
             continue;
         const Key kind = classify(key);
         if (kind == Key::Unknown) {
-            if (!facts.unknownKeys.contains(key))
+            bool fresh;
+            if (facts.unknownKeys.size() < kListedKeys) {
+                fresh = !facts.unknownKeys.contains(key);
+            } else {
+                if (seen.empty()) {
+                    for (const QByteArray &known : std::as_const(facts.unknownKeys))
+                        seen.emplace(known.constData(), size_t(known.size()));
+                }
+                fresh = seen.emplace(key.data(), size_t(key.size())).second;
+            }
+            if (fresh)
                 facts.unknownKeys.append(key.toByteArray());
         } else if (kind == Key::Timestamp && facts.timestampRow < 0) {
             const QByteArrayView value = ItemRecord::valueOf(line);

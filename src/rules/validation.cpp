@@ -8,6 +8,8 @@
 #include <QVarLengthArray>
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -21,6 +23,8 @@ struct Row {
 };
 
 constexpr qsizetype kTagBytes = 6;
+// Up to this many rows, duplicate keys are found by comparing every pair.
+constexpr qsizetype kPairwiseRows = 64;
 
 constexpr quint64 tagOf(QByteArrayView key) {
     quint64 tag = quint64(key.size()) << 48;
@@ -110,14 +114,30 @@ template <typename Report> bool validateRows(const Rows &rows, Report report) {
             ok = false;
         }
     }
+    // A row is reported once for every later row with its key. An item of a few dozen rows
+    // compares them pairwise; a larger one counts the keys first, so that its cost stays linear.
+    std::unordered_map<std::string_view, qsizetype> later;
+    const bool counted = n > kPairwiseRows;
+    if (counted) {
+        later.reserve(size_t(n));
+        for (const Row &row : rows) {
+            if (!sameKey(row, kIcon))
+                ++later[std::string_view(row.key.data(), size_t(row.key.size()))];
+        }
+    }
     for (qsizetype i = 0; i < n; ++i) {
         const Row &row = rows[i];
         if (!sameKey(row, kIcon)) {
-            for (qsizetype j = i + 1; j < n; ++j) {
-                if (sameKey(row, rows[j])) {
-                    report(fault(Fault::Kind::DuplicateKey, row.key, int(i)));
-                    ok = false;
-                }
+            qsizetype duplicates = 0;
+            if (counted) {
+                duplicates = --later[std::string_view(row.key.data(), size_t(row.key.size()))];
+            } else {
+                for (qsizetype j = i + 1; j < n; ++j)
+                    duplicates += sameKey(row, rows[j]);
+            }
+            for (; duplicates > 0; --duplicates) {
+                report(fault(Fault::Kind::DuplicateKey, row.key, int(i)));
+                ok = false;
             }
         }
         if (!row.value.isEmpty()) {

@@ -391,6 +391,17 @@ void TestItemChecker::catalogueNotes() {
     czech.append("x", ItemRecord::fromLines(
                           {"TYP=x", "NAZEV=n", "TIMESTAMP=1104580800 12:00:00 1 Jan 2005"}));
     QCOMPARE(ItemChecker(QLocale::c()).checkCatalogue(czech, {}, false, itemOf).size(), 0);
+
+    // An item of many unknown keys counts each of them once, a repeated one too.
+    Lines many{"TYP=x", "NAZEV=m"};
+    for (int i = 0; i < 100; ++i)
+        many << "K" + QByteArray::number(i) + "=v";
+    many << "K3=w" << "K70=w";
+    ItemList wide;
+    wide.append("m", ItemRecord::fromLines(many));
+    const CatalogueTally::ItemFacts facts = ItemChecker(QLocale::c()).facts(wide.record(0));
+    QCOMPARE(facts.unknownKeys.size(), 100);
+    QCOMPARE(facts.unknownKeys.last(), QByteArray("K99"));
 }
 
 // A tally kept item by item counts as one made from scratch: exact bytes, counts going away

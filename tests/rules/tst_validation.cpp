@@ -169,6 +169,24 @@ void TestValidation::faultRecords_data() {
         << Lines{"DuplicateKey URL@2=", "DuplicateKey URL@2=", "DuplicateKey URL@3="};
     QTest::newRow("empty key") << Lines{"TYP=x", "NAZEV=y", "=v", ""}
                                << Lines{"DuplicateKey @2=", "EmptyValue @3="};
+
+    // An item of many rows has its duplicates counted instead of compared pairwise: the same
+    // records, in the same order.
+    Lines large{"TYP=x", "NAZEV=y"};
+    for (int i = 0; i < 100; ++i)
+        large << "K" + QByteArray::number(i) + "=v";
+    large << "URL=a"
+          << "URL=b"
+          << "URL=c"
+          << "ICON=1"
+          << "ICON=2"
+          << "=v"
+          << ""
+          << "url=d"
+          << "K5=w";
+    QTest::newRow("many rows") << large << Lines{"DuplicateKey K5@7=",    "DuplicateKey URL@102=",
+                                                 "DuplicateKey URL@102=", "DuplicateKey URL@103=",
+                                                 "DuplicateKey @107=",    "EmptyValue @108="};
 }
 
 void TestValidation::faultRecords() {

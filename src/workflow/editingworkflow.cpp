@@ -252,6 +252,16 @@ std::optional<ReadOutcome> EditingWorkflow::load() {
     return load(*chosen);
 }
 
+void EditingWorkflow::offerRestore(const QString &shown, const QString &path) {
+    if (!SaveBackup::find(path))
+        return;
+    const QString question = QStringLiteral("A save of %1 was interrupted; restore the "
+                                            "previous content from the backup?")
+                                 .arg(shown);
+    if (m_prompter.ask(question) == Prompter::Answer::Yes)
+        SaveBackup::restore(path);
+}
+
 ReadOutcome EditingWorkflow::load(const QString &given) {
     return load(chosenFile(given));
 }
@@ -259,13 +269,7 @@ ReadOutcome EditingWorkflow::load(const QString &given) {
 ReadOutcome EditingWorkflow::load(const FilePath &file) {
     const QString &path = file.text();
     const ReachableName reachable(file);
-    if (SaveBackup::find(reachable.path())) {
-        const QString question = QStringLiteral("A save of %1 was interrupted; restore the "
-                                                "previous content from the backup?")
-                                     .arg(path);
-        if (m_prompter.ask(question) == Prompter::Answer::Yes)
-            SaveBackup::restore(reachable.path());
-    }
+    offerRestore(path, reachable.path());
     setListSelection(-1);
     setLastItemIndex(-1);
     m_rows.clear();
@@ -341,13 +345,7 @@ void EditingWorkflow::takeItems(FreshCatalogue &fresh) {
 EditingWorkflow::Replacement EditingWorkflow::takeDroppedFile(const FilePath &file) {
     const QString &path = file.text();
     const ReachableName reachable(file);
-    if (SaveBackup::find(reachable.path())) {
-        const QString question = QStringLiteral("A save of %1 was interrupted; restore the "
-                                                "previous content from the backup?")
-                                     .arg(path);
-        if (m_prompter.ask(question) == Prompter::Answer::Yes)
-            SaveBackup::restore(reachable.path());
-    }
+    offerRestore(path, reachable.path());
     std::optional<FreshCatalogue> fresh;
     try {
         fresh =

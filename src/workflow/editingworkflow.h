@@ -196,6 +196,9 @@ protected:
     virtual ReadOutcome readCatalogue(const QString &path, ItemList &items, MessageLog &log);
 
 private:
+    // When a save of the file at path (named shown) was cut short, asks whether to put the backup
+    // back, and does so on Yes.
+    void offerRestore(const QString &shown, const QString &path);
     // The unsaved-changes question; its Save item stores to the entry storeTo (-1: a new entry).
     // Returns whether the command goes on; when it stops, the list selection is storeTo.
     bool settleUnsavedChanges(qsizetype storeTo);

@@ -1,5 +1,6 @@
 #include "backupcommand.h"
 
+#include "apperror.h"
 #include "clifailure.h"
 #include "commands.h"
 #include "savebackup.h"
@@ -11,18 +12,17 @@ namespace Cli {
 void refuseInterruptedSave(const QByteArray &file) {
     if (file == "-")
         return;
-    const QString name = QFile::decodeName(file);
-    if (QFile::encodeName(name) != file)
+    std::optional<QByteArray> backup;
+    forFile(file, [&] { backup = SaveBackup::find(file); });
+    if (!backup)
         return;
-    std::optional<QString> backup;
-    forFile(file, [&] { backup = SaveBackup::find(name); });
-    if (backup)
-        throw CliFailure{file,
-                         QStringLiteral("a save of this file was interrupted; its previous content "
-                                        "is in %1 (\"vandrel-cli restore FILE\" puts it back, "
-                                        "--ignore-backup goes on without it)")
-                             .arg(*backup),
-                         0};
+    forFile(file, [&] {
+        throw AppError(
+            QStringLiteral("a save of this file was interrupted; its previous content is "
+                           "in %1 (\"vandrel-cli restore FILE\" puts it back, "
+                           "--ignore-backup goes on without it)")
+                .arg(QFile::decodeName(*backup)));
+    });
 }
 
 int restore(const Arguments &args) {
@@ -31,17 +31,21 @@ int restore(const Arguments &args) {
         return ExitFailure;
     }
     const QByteArray &file = args.files.first();
-    const QString name = QFile::decodeName(file);
     if (file == "-") {
         printError("restore puts a file back; standard input has no backup");
         return ExitFailure;
     }
-    if (QFile::encodeName(name) != file)
-        throw CliFailure{file,
-                         QStringLiteral("Cannot use a file name that is not valid in the "
-                                        "system's encoding"),
-                         0};
-    SaveBackup::restore(name);
+    try {
+        SaveBackup::restore(file);
+    } catch (const AppError &error) {
+        // The texts name the file as text shows it; printed, it is the bytes given.
+        QByteArray text = error.text().toUtf8();
+        const QByteArray shown = QFile::decodeName(file).toUtf8();
+        if (shown != file)
+            text.replace(shown, file);
+        printError(text);
+        return ExitFailure;
+    }
     return ExitOk;
 }
 

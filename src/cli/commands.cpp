@@ -4,7 +4,6 @@
 #include "backupcommand.h"
 #include "bufferedoutput.h"
 #include "catalogueexport.h"
-#include "catalogueoutput.h"
 #include "cataloguereader.h"
 #include "cataloguesaver.h"
 #include "cataloguewriter.h"
@@ -76,6 +75,24 @@ QByteArray noBackupText(const QByteArray &out) {
     return CatalogueSaver::noBackupText(kPlace).toUtf8().replace(kPlace.toUtf8(), out);
 }
 
+bool writeCatalogue(const QByteArray &out, const ItemList &items, bool inPlace) {
+    bool saved = true;
+    if (out == "-") {
+        forFile(kStandardOutput, [&] {
+            QFile stdOut;
+            if (!stdOut.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                             QFileDevice::DontCloseHandle))
+                FileError::raise(EBADF);
+            WriteCatalogue(stdOut, items);
+        });
+        return saved;
+    }
+    forFile(out, [&] {
+        saved = CatalogueSaver(out).save(items, inPlace) == CatalogueSaver::Result::Saved;
+    });
+    return saved;
+}
+
 QByteArray inputName(const QByteArray &arg) {
     return arg == "-" ? QByteArrayLiteral("standard input") : arg;
 }
@@ -84,7 +101,10 @@ void forFile(QByteArrayView path, const std::function<void()> &work) {
     try {
         work();
     } catch (const AppError &error) {
-        throw CliFailure{path.toByteArray(), error.text(), error.systemError()};
+        const QByteArray given = path.toByteArray();
+        const QByteArray shown = QFile::decodeName(given).toUtf8();
+        throw CliFailure{given, error.text(), error.systemError(),
+                         shown == given ? QByteArray() : shown};
     } catch (const std::bad_alloc &) {
         throw CliFailure{path.toByteArray(), QStringLiteral("Out of memory"), 0};
     }

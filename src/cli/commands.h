@@ -39,7 +39,9 @@ int types(const Arguments &args);
 // at exit anyway.
 ItemList &catalogueUntilExit();
 
-// Runs work; an AppError or an out-of-memory in it becomes a CliFailure naming path.
+// Runs work; an AppError or an out-of-memory in it becomes a CliFailure naming path. Where the
+// error's text names path as the core shows a name that is no UTF-8 (QFile::decodeName), the
+// bytes given are printed in its place.
 void forFile(QByteArrayView path, const std::function<void()> &work);
 
 // Reads the catalogue named by arg ("-": standard input); failures name the file.
@@ -50,6 +52,11 @@ int statusOf(const ReadOutcome &outcome, const MessageLog &log);
 
 // "No backup of OUT could be made beside it", OUT as the bytes given.
 QByteArray noBackupText(const QByteArray &out);
+
+// Writes items to out, a name as the bytes given: "-" is standard output, any other name is saved
+// as CatalogueSaver saves it. Returns false, with nothing written, when out's folder takes no
+// temporary file and inPlace is not set. Throws CliFailure naming out (or "standard output").
+bool writeCatalogue(const QByteArray &out, const ItemList &items, bool inPlace = false);
 
 // The name printed for a file argument: "standard input" for "-", else the bytes given.
 QByteArray inputName(const QByteArray &arg);

@@ -2,7 +2,6 @@
 
 #include "apperror.h"
 #include "catalogueimport.h"
-#include "catalogueoutput.h"
 #include "clifailure.h"
 #include "commands.h"
 #include "fileerror.h"

@@ -5,13 +5,13 @@
 #include "descriptordevice.h"
 #include "fileerror.h"
 #include "filehandle.h"
+#include "nativepath.h"
 #include "savebackup.h"
 #include "savelock.h"
 #include "savetarget.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -27,8 +27,10 @@ namespace {
 constexpr qint64 kCheckChunk = 1 << 20;
 constexpr qint64 kBlock = 4096;
 
-[[noreturn]] void raiseNamed(int error, const QString &path) {
-    throw AppError(QStringLiteral("%1: %2").arg(FileError::text(error, path), path), error);
+[[noreturn]] void raiseNamed(int error, const QByteArray &native) {
+    throw AppError(QStringLiteral("%1: %2").arg(FileError::textForNative(error, native),
+                                                QFile::decodeName(native)),
+                   error);
 }
 
 QByteArray prepared(const ItemList &items) {
@@ -96,16 +98,20 @@ bool sameFile(const struct stat &a, const struct stat &b) {
 
 } // namespace
 
-CatalogueSaver::CatalogueSaver(QString path, SaveSystem &system)
-    : m_path(std::move(path))
+CatalogueSaver::CatalogueSaver(const QString &path, SaveSystem &system)
+    : CatalogueSaver(QFile::encodeName(path), system) {
+}
+
+CatalogueSaver::CatalogueSaver(QByteArray nativePath, SaveSystem &system)
+    : m_given(std::move(nativePath))
+    , m_path(QFile::decodeName(m_given))
     , m_system(system) {
-    m_held = SaveTarget::heldDescriptor(m_path);
+    m_held = SaveTarget::heldDescriptor(m_given);
     if (m_held) {
         m_method = Method::Stream;
         return;
     }
-    m_native = SaveTarget::followLinks(m_path, m_linkError);
-    m_file = QFile::decodeName(m_native);
+    m_native = SaveTarget::followLinks(m_given, m_linkError);
     struct stat st {};
     const bool exists = m_linkError == 0 && ::stat(m_native.constData(), &st) == 0;
     m_isDirectory = exists && S_ISDIR(st.st_mode);
@@ -117,7 +123,7 @@ CatalogueSaver::CatalogueSaver(QString path, SaveSystem &system)
     }
     if (m_isDirectory || m_linkError != 0)
         m_method = Method::Replace; // refused in save()
-    else if ((exists && !m_existsAsRegular) || (exists && SaveTarget::goesThroughProc(m_path)))
+    else if ((exists && !m_existsAsRegular) || (exists && SaveTarget::goesThroughProc(m_given)))
         m_method = Method::Stream;
     else if (m_existsAsRegular && st.st_nlink > 1)
         m_method = Method::InPlace;
@@ -130,7 +136,7 @@ QString CatalogueSaver::noBackupText(const QString &path) {
 }
 
 void CatalogueSaver::raise(int error) const {
-    FileError::raise(error, m_path);
+    FileError::raiseForNative(error, m_given);
 }
 
 CatalogueSaver::Result CatalogueSaver::save(const ItemList &items, bool inPlaceAllowed) {
@@ -172,13 +178,14 @@ bool CatalogueSaver::existingFileIsWritable() const {
 }
 
 void CatalogueSaver::removeStaleBackup() {
-    if (!SaveBackup::find(m_file))
+    const std::optional<QByteArray> backup = SaveBackup::find(m_native);
+    if (!backup)
         return;
-    if (const int error = SaveBackup::discard(m_file, m_system))
-        throw AppError(QStringLiteral("%1 was saved, but the backup %2 could not be removed: %3")
-                           .arg(m_path, SaveBackup::pathFor(m_file),
-                                FileError::text(error, SaveBackup::pathFor(m_file))),
-                       error);
+    if (const int error = SaveBackup::discard(m_native, m_system))
+        throw AppError(
+            QStringLiteral("%1 was saved, but the backup %2 could not be removed: %3")
+                .arg(m_path, QFile::decodeName(*backup), FileError::textForNative(error, *backup)),
+            error);
 }
 
 bool CatalogueSaver::replace(const ItemList &items) {
@@ -201,14 +208,13 @@ bool CatalogueSaver::replace(const ItemList &items) {
             break;
     }
 
-    const QFileInfo info(m_file);
+    const QByteArray prefix =
+        NativePath::folderOf(m_native) + "/." + NativePath::fileName(m_native) + ".vandrel-";
     QByteArray temporary;
     FileHandle fd;
     int error = EEXIST;
     for (int attempt = 0; error == EEXIST && attempt < 16; ++attempt) {
-        temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                      QStringLiteral(".vandrel-")) +
-                    QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        temporary = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 36);
         error = m_system.open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666, *fd.out());
     }
     if (error != 0) {
@@ -246,7 +252,7 @@ bool CatalogueSaver::replace(const ItemList &items) {
         raise(renamed);
     }
     if (const int synced = m_system.syncFolderOf(m_native))
-        raiseNamed(synced, m_path);
+        raiseNamed(synced, m_given);
     removeStaleBackup();
     return true;
 }
@@ -302,13 +308,13 @@ CatalogueSaver::Result CatalogueSaver::overwriteInPlace(const ItemList &items,
 
     bool backedUp = false;
     if (tryBackup) {
-        error = SaveBackup::make(m_file, fd.get(), oldSize, m_system);
+        error = SaveBackup::make(m_native, fd.get(), oldSize, m_system);
         if (error == EACCES || error == EPERM) {
             if (!withoutBackupAllowed)
                 return Result::NeedsInPlace;
         } else if (error != 0) {
             throw AppError(QStringLiteral("%1: %2; the file was not changed")
-                               .arg(noBackupText(m_path), FileError::text(error, m_path)),
+                               .arg(noBackupText(m_path), FileError::textForNative(error, m_given)),
                            error);
         } else {
             backedUp = true;
@@ -316,12 +322,14 @@ CatalogueSaver::Result CatalogueSaver::overwriteInPlace(const ItemList &items,
     }
     writeInPlace(fd.get(), out, readable, backedUp);
     if (backedUp) {
-        if (const int removed = SaveBackup::discard(m_file, m_system))
+        if (const int removed = SaveBackup::discard(m_native, m_system)) {
+            const QByteArray backup = SaveBackup::pathFor(m_native);
             throw AppError(
                 QStringLiteral("%1 was saved, but the backup %2 could not be removed: %3")
-                    .arg(m_path, SaveBackup::pathFor(m_file),
-                         FileError::text(removed, SaveBackup::pathFor(m_file))),
+                    .arg(m_path, QFile::decodeName(backup),
+                         FileError::textForNative(removed, backup)),
                 removed);
+        }
     } else {
         removeStaleBackup();
     }
@@ -345,13 +353,13 @@ void CatalogueSaver::writeInPlace(int fd, const QByteArray &out, bool readable, 
         return;
 
     const QString what = QStringLiteral("%1 while overwriting %2 in place")
-                             .arg(FileError::text(error, m_path), m_path);
+                             .arg(FileError::textForNative(error, m_given), m_path);
     if (!backedUp)
         throw AppError(what + QStringLiteral("; the file may now be incomplete"), error);
     // Put the old content back; if that fails too, the backup keeps it.
-    const QString backup = SaveBackup::pathFor(m_file);
+    const QByteArray backup = SaveBackup::pathFor(m_native);
     FileHandle in;
-    int restored = m_system.open(QFile::encodeName(backup), O_RDONLY, 0, *in.out());
+    int restored = m_system.open(backup, O_RDONLY, 0, *in.out());
     struct stat old {};
     if (restored == 0 && ::fstat(in.get(), &old) != 0)
         restored = errno;
@@ -362,10 +370,12 @@ void CatalogueSaver::writeInPlace(int fd, const QByteArray &out, bool readable, 
     if (restored == 0)
         restored = m_system.sync(fd);
     in.reset();
-    if (restored == 0 && SaveBackup::discard(m_file, m_system) == 0)
+    if (restored == 0 && SaveBackup::discard(m_native, m_system) == 0)
         throw AppError(what + QStringLiteral("; the file was left as it was"), error);
-    throw AppError(what + QStringLiteral("; its previous content is kept in %1").arg(backup),
-                   error);
+    throw AppError(
+        what +
+            QStringLiteral("; its previous content is kept in %1").arg(QFile::decodeName(backup)),
+        error);
 }
 
 void CatalogueSaver::streamHeld(const ItemList &items) {
@@ -384,7 +394,7 @@ void CatalogueSaver::streamOpened(const ItemList &items) {
     if (const int error = m_system.open(m_native, O_WRONLY | O_NONBLOCK, 0, *fd.out())) {
         if (error == ENXIO)
             throw AppError(QStringLiteral("No program reads from %1").arg(m_path));
-        raiseNamed(error, m_path);
+        raiseNamed(error, m_given);
     }
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags >= 0)
@@ -403,9 +413,8 @@ void CatalogueSaver::streamOpened(const ItemList &items) {
     if (regular) {
         const off_t end = ::lseek(fd.get(), 0, SEEK_CUR);
         if (const int error = end < 0 ? errno : m_system.truncate(fd.get(), end))
-            raiseNamed(error, m_path);
+            raiseNamed(error, m_given);
     }
     if (::close(fd.release()) != 0)
-        raiseNamed(errno, m_path);
+        raiseNamed(errno, m_given);
 }
-

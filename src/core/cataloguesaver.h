@@ -42,10 +42,15 @@ public:
         NeedsInPlace,
     };
 
-    // Looks at what is at path now; nothing is opened yet.
-    explicit CatalogueSaver(QString path, SaveSystem &system = SaveSystem::real());
+    // Looks at what is at nativePath (the system's bytes, as given; relative to the current
+    // folder) now; nothing is opened yet. Messages name it as QFile::decodeName() shows it.
+    explicit CatalogueSaver(QByteArray nativePath, SaveSystem &system = SaveSystem::real());
+    // The same for a name that is text; its bytes are the text's in the system's encoding.
+    explicit CatalogueSaver(const QString &path, SaveSystem &system = SaveSystem::real());
 
+    // The name as messages show it, and as given.
     const QString &path() const { return m_path; }
+    const QByteArray &nativePath() const { return m_given; }
     Method method() const { return m_method; }
 
     // Writes items. See Result::NeedsInPlace for what inPlaceAllowed permits. Once an in-place
@@ -67,10 +72,10 @@ private:
     bool existingFileIsWritable() const;
     [[noreturn]] void raise(int error) const;
 
+    QByteArray m_given;
     QString m_path;
     SaveSystem &m_system;
     // The file the links lead to: what is replaced, locked and backed up.
-    QString m_file;
     QByteArray m_native;
     int m_linkError = 0;
     std::optional<int> m_held;

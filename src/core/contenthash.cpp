@@ -3,7 +3,6 @@
 #include "apperror.h"
 #include "inputfile.h"
 
-#include <QFile>
 #include <QtEndian>
 
 #include <cstring>
@@ -106,10 +105,10 @@ quint64 ContentHash::value() const {
     return h;
 }
 
-std::optional<quint64> ContentHash::ofFile(const QString &path, qint64 length) {
+std::optional<quint64> ContentHash::ofFile(const QByteArray &nativePath, qint64 length) {
     try {
         // Only a regular file: a pipe or a device is refused before anything is read.
-        InputFile file = InputFile::open(QFile::encodeName(path));
+        InputFile file = InputFile::open(nativePath);
         ContentHash hash;
         QByteArray buffer(qsizetype(std::min<qint64>(length, 1 << 18)), Qt::Uninitialized);
         while (hash.length() < length) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
-#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -16,9 +16,9 @@ public:
     quint64 value() const;
     qint64 length() const { return m_length; }
 
-    // The hash of the first length bytes of the file at path; nothing when the file cannot be
-    // read or is shorter.
-    static std::optional<quint64> ofFile(const QString &path, qint64 length);
+    // The hash of the first length bytes of the file at nativePath (the system's bytes); nothing
+    // when the file cannot be read or is shorter.
+    static std::optional<quint64> ofFile(const QByteArray &nativePath, qint64 length);
 
 private:
     void consumeStripe(const unsigned char *p);

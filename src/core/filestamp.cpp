@@ -1,12 +1,10 @@
 #include "filestamp.h"
 
-#include <QFile>
-
 #include <sys/stat.h>
 
-std::optional<FileStamp> FileStamp::of(const QString &path) {
+std::optional<FileStamp> FileStamp::of(const QByteArray &nativePath) {
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (nativePath.isEmpty() || ::stat(nativePath.constData(), &st) != 0)
         return std::nullopt;
     FileStamp stamp;
     stamp.device = quint64(st.st_dev);

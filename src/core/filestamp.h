@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <optional>
@@ -15,8 +15,9 @@ struct FileStamp {
     qint64 modifiedNs = 0; // modification time in nanoseconds since the epoch
     qint64 changedNs = 0;  // status change time in nanoseconds since the epoch
 
-    // The stamp of the file path names, following symbolic links; nothing when there is none.
-    static std::optional<FileStamp> of(const QString &path);
+    // The stamp of the file nativePath (the system's bytes) names, following symbolic links;
+    // nothing when there is none.
+    static std::optional<FileStamp> of(const QByteArray &nativePath);
 
     // Both name the same file on disk, however they were reached.
     bool sameFile(const FileStamp &other) const {

@@ -3,11 +3,11 @@
 #include "apperror.h"
 #include "fileerror.h"
 #include "filehandle.h"
+#include "nativepath.h"
 #include "savelock.h"
 #include "savesystem.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -20,32 +20,39 @@ QByteArray partName(const QByteArray &backup) {
     return backup + "-part";
 }
 
-[[noreturn]] void raiseRestore(int error, const QString &target, const QString &backup) {
+[[noreturn]] void raiseRestore(int error, const QByteArray &target, const QByteArray &backup) {
     throw AppError(QStringLiteral("%1 while restoring %2 from %3; the backup is kept")
-                       .arg(FileError::text(error, target), target, backup),
+                       .arg(FileError::textForNative(error, target), QFile::decodeName(target),
+                            QFile::decodeName(backup)),
                    error);
 }
 
 } // namespace
 
-QString SaveBackup::pathFor(const QString &target) {
-    const QFileInfo info(target);
-    const QString canonical = info.canonicalFilePath();
-    const QFileInfo file(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
-    return file.absolutePath() + QStringLiteral("/.") + file.fileName() +
-           QStringLiteral(".vandrel-backup");
+QByteArray SaveBackup::pathFor(const QByteArray &target) {
+    const QByteArray file = NativePath::canonical(target);
+    return NativePath::folderOf(file) + "/." + NativePath::fileName(file) + ".vandrel-backup";
 }
 
-std::optional<QString> SaveBackup::find(const QString &target) {
-    const QString backup = pathFor(target);
+QString SaveBackup::pathFor(const QString &target) {
+    return QFile::decodeName(pathFor(QFile::encodeName(target)));
+}
+
+std::optional<QByteArray> SaveBackup::find(const QByteArray &target) {
+    QByteArray backup = pathFor(target);
     struct stat st {};
-    if (::lstat(QFile::encodeName(backup).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::lstat(backup.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return backup;
 }
 
-int SaveBackup::make(const QString &target, int fd, qint64 size, SaveSystem &system) {
-    const QByteArray backup = QFile::encodeName(pathFor(target));
+std::optional<QString> SaveBackup::find(const QString &target) {
+    const std::optional<QByteArray> backup = find(QFile::encodeName(target));
+    return backup ? std::optional<QString>(QFile::decodeName(*backup)) : std::nullopt;
+}
+
+int SaveBackup::make(const QByteArray &target, int fd, qint64 size, SaveSystem &system) {
+    const QByteArray backup = pathFor(target);
     const QByteArray part = partName(backup);
     // A part left by a save killed while it made its backup is no backup; the caller's lock says
     // that nobody is making it now.
@@ -73,29 +80,26 @@ int SaveBackup::make(const QString &target, int fd, qint64 size, SaveSystem &sys
     return 0;
 }
 
-int SaveBackup::discard(const QString &target, SaveSystem &system) {
-    const QByteArray backup = QFile::encodeName(pathFor(target));
+int SaveBackup::discard(const QByteArray &target, SaveSystem &system) {
+    const QByteArray backup = pathFor(target);
     if (const int error = system.remove(backup); error != 0 && error != ENOENT)
         return error;
     return system.syncFolderOf(backup);
 }
 
-void SaveBackup::restore(const QString &target) {
+void SaveBackup::restore(const QByteArray &target) {
     restore(target, SaveSystem::real());
 }
 
-void SaveBackup::restore(const QString &target, SaveSystem &system) {
-    const std::optional<QString> found = find(target);
+void SaveBackup::restore(const QByteArray &target, SaveSystem &system) {
+    const std::optional<QByteArray> found = find(target);
     if (!found)
-        throw AppError(QStringLiteral("No backup of %1 to restore").arg(target));
-    const QString &backup = *found;
-    const QByteArray nativeBackup = QFile::encodeName(backup);
-    const QFileInfo info(target);
-    const QString canonical = info.canonicalFilePath();
-    const QByteArray file = QFile::encodeName(canonical.isEmpty() ? target : canonical);
+        throw AppError(QStringLiteral("No backup of %1 to restore").arg(QFile::decodeName(target)));
+    const QByteArray &backup = *found;
+    const QByteArray file = NativePath::canonical(target);
 
     FileHandle in;
-    if (const int error = system.open(nativeBackup, O_RDONLY, 0, *in.out()))
+    if (const int error = system.open(backup, O_RDONLY, 0, *in.out()))
         raiseRestore(error, target, backup);
     struct stat st {};
     if (::fstat(in.get(), &st) != 0)
@@ -107,13 +111,13 @@ void SaveBackup::restore(const QString &target, SaveSystem &system) {
             raiseRestore(error, target, backup);
         // The file is gone: the backup becomes it.
         in.reset();
-        if (const int renamed = system.rename(nativeBackup, file))
+        if (const int renamed = system.rename(backup, file))
             raiseRestore(renamed, target, backup);
         if (const int synced = system.syncFolderOf(file))
             raiseRestore(synced, target, backup);
         return;
     }
-    SaveLock::acquire(out.get(), target, system);
+    SaveLock::acquire(out.get(), QFile::decodeName(target), system);
     if (const int error = system.reserve(out.get(), st.st_size); error != 0 && error != EOPNOTSUPP)
         raiseRestore(error, target, backup);
     int error = system.copy(in.get(), out.get(), st.st_size);
@@ -126,6 +130,7 @@ void SaveBackup::restore(const QString &target, SaveSystem &system) {
     in.reset();
     if (const int removed = discard(target, system))
         throw AppError(QStringLiteral("%1 was restored, but its backup %2 could not be removed: %3")
-                           .arg(target, backup, FileError::text(removed, backup)),
+                           .arg(QFile::decodeName(target), QFile::decodeName(backup),
+                                FileError::textForNative(removed, backup)),
                        removed);
 }

@@ -1,7 +1,6 @@
 #include "savetarget.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "nativepath.h"
 
 #include <cerrno>
 #include <climits>
@@ -14,32 +13,23 @@ namespace {
 // As many links as the system follows in one name.
 constexpr int kMaxLinks = 40;
 
-QByteArray folderOf(const QByteArray &path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-QByteArray absolute(const QString &path) {
-    return QFile::encodeName(QFileInfo(path).absoluteFilePath());
-}
-
 std::optional<QByteArray> readLink(const QByteArray &link) {
     char target[PATH_MAX];
     const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
     if (n <= 0)
         return std::nullopt;
     const QByteArray next(target, n);
-    return next.startsWith('/') ? next : folderOf(link) + '/' + next;
+    return next.startsWith('/') ? next : NativePath::folderOf(link) + '/' + next;
 }
 
 // Walks path's links, each hop named with its folder resolved, until visit says stop (returning
 // true) or a hop is no link.
-template <typename Visit> bool walk(const QString &path, Visit visit) {
-    QByteArray hop = absolute(path);
+template <typename Visit> bool walk(const QByteArray &path, Visit visit) {
+    QByteArray hop = NativePath::absolute(path);
     for (int links = 0; links <= kMaxLinks; ++links) {
         const qsizetype slash = hop.lastIndexOf('/');
         char resolved[PATH_MAX];
-        if (!::realpath(folderOf(hop).constData(), resolved))
+        if (!::realpath(NativePath::folderOf(hop).constData(), resolved))
             return false;
         const QByteArray canonical = QByteArray(resolved) + '/' + hop.mid(slash + 1);
         if (visit(canonical))
@@ -65,7 +55,7 @@ std::optional<int> descriptorNumber(const QByteArray &text) {
 
 namespace SaveTarget {
 
-std::optional<int> heldDescriptor(const QString &path) {
+std::optional<int> heldDescriptor(const QByteArray &path) {
     const QByteArray self = "/proc/" + QByteArray::number(::getpid()) + '/';
     std::optional<int> found;
     walk(path, [&](const QByteArray &hop) {
@@ -94,13 +84,13 @@ std::optional<int> heldDescriptor(const QString &path) {
     return found;
 }
 
-bool goesThroughProc(const QString &path) {
+bool goesThroughProc(const QByteArray &path) {
     return walk(path, [](const QByteArray &hop) { return hop.startsWith("/proc/"); });
 }
 
-QByteArray followLinks(const QString &path, int &error) {
+QByteArray followLinks(const QByteArray &path, int &error) {
     error = 0;
-    QByteArray hop = absolute(path);
+    QByteArray hop = NativePath::absolute(path);
     for (int links = 0; links <= kMaxLinks; ++links) {
         struct stat st {};
         if (::lstat(hop.constData(), &st) != 0) {

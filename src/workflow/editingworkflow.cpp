@@ -8,8 +8,8 @@
 #include "codepage.h"
 #include "contenthash.h"
 #include "freshcatalogue.h"
+#include "inputfile.h"
 #include "prompter.h"
-#include "reachablename.h"
 #include "savebackup.h"
 #include "validation.h"
 #include "valuesources.h"
@@ -252,15 +252,24 @@ std::optional<ReadOutcome> EditingWorkflow::load() {
     return load(*chosen);
 }
 
-void EditingWorkflow::offerRestore(const QString &shown, const QString &path) {
-    if (!SaveBackup::find(path))
+void EditingWorkflow::offerRestore(const QString &shown, const QByteArray &native) {
+    if (!SaveBackup::find(native))
         return;
     const QString question = QStringLiteral("A save of %1 was interrupted; restore the "
                                             "previous content from the backup?")
                                  .arg(shown);
     if (m_prompter.ask(question) == Prompter::Answer::Yes)
-        SaveBackup::restore(path);
+        SaveBackup::restore(native);
 }
+
+namespace {
+
+ReadOutcome readByBytes(const QByteArray &native, ItemList &items, MessageLog &log) {
+    InputFile input = InputFile::open(native);
+    return ReadCatalogue(input, items, log);
+}
+
+} // namespace
 
 ReadOutcome EditingWorkflow::load(const QString &given) {
     return load(chosenFile(given));
@@ -268,8 +277,7 @@ ReadOutcome EditingWorkflow::load(const QString &given) {
 
 ReadOutcome EditingWorkflow::load(const FilePath &file) {
     const QString &path = file.text();
-    const ReachableName reachable(file);
-    offerRestore(path, reachable.path());
+    offerRestore(path, file.native());
     setListSelection(-1);
     setLastItemIndex(-1);
     m_rows.clear();
@@ -280,16 +288,17 @@ ReadOutcome EditingWorkflow::load(const FilePath &file) {
     m_items.clear();
 
     // Taken before reading: a change made while the file is read shows at the next save.
-    const std::optional<FileStamp> stamp = FileStamp::of(reachable.path());
+    const std::optional<FileStamp> stamp = FileStamp::of(file.native());
     m_file = CatalogueFile{path, path, file.native(), file.native(), std::nullopt, std::nullopt};
     if (stamp)
-        m_file.onDisk = CatalogueFile::OnDisk{path, *stamp, std::nullopt};
+        m_file.onDisk = CatalogueFile::OnDisk{file.native(), *stamp, std::nullopt};
     // What is in the list now is what the file holds, or its part that could be read.
     setModified(false);
     Q_EMIT fileChanged();
     ReadOutcome outcome;
     try {
-        outcome = readCatalogue(reachable.path(), m_items, m_log);
+        outcome = file.textReachesFile() ? readCatalogue(path, m_items, m_log)
+                                         : readByBytes(file.native(), m_items, m_log);
     } catch (const AppError &error) {
         // What was not read must not be lost by a save onto the same file either.
         if (stamp)
@@ -344,15 +353,12 @@ void EditingWorkflow::takeItems(FreshCatalogue &fresh) {
 
 EditingWorkflow::Replacement EditingWorkflow::takeDroppedFile(const FilePath &file) {
     const QString &path = file.text();
-    const ReachableName reachable(file);
-    offerRestore(path, reachable.path());
+    offerRestore(path, file.native());
     std::optional<FreshCatalogue> fresh;
     try {
-        fresh =
-            FreshCatalogue::read(file, reachable.path(), FreshCatalogue::Accept::CatalogueOrExport);
+        fresh = FreshCatalogue::read(file, FreshCatalogue::Accept::CatalogueOrExport);
     } catch (const AppError &error) {
-        throw AppError(QStringLiteral("%1: %2").arg(path, reachable.shown(error.text())),
-                       error.systemError());
+        throw AppError(QStringLiteral("%1: %2").arg(path, error.text()), error.systemError());
     }
     if (!fresh->refusal.isEmpty())
         throw AppError(QStringLiteral("%1 is not a catalogue file").arg(path));
@@ -370,7 +376,7 @@ EditingWorkflow::Replacement EditingWorkflow::takeDroppedFile(const FilePath &fi
     }
     m_file = CatalogueFile{path, path, file.native(), file.native(), std::nullopt, std::nullopt};
     if (fresh->stamp)
-        m_file.onDisk = CatalogueFile::OnDisk{path, *fresh->stamp, std::nullopt};
+        m_file.onDisk = CatalogueFile::OnDisk{file.native(), *fresh->stamp, std::nullopt};
     setModified(false);
     Q_EMIT fileChanged();
     recordLoaded(file, fresh->stamp, fresh->outcome);
@@ -379,14 +385,13 @@ EditingWorkflow::Replacement EditingWorkflow::takeDroppedFile(const FilePath &fi
 
 EditingWorkflow::Replacement EditingWorkflow::importJson(const FilePath &file) {
     const QString &path = file.text();
-    const ReachableName reachable(file);
     std::optional<FreshCatalogue> fresh;
     try {
-        fresh = FreshCatalogue::read(file, reachable.path(), FreshCatalogue::Accept::ExportOnly);
+        fresh = FreshCatalogue::read(file, FreshCatalogue::Accept::ExportOnly);
         if (!fresh->refusal.isEmpty())
             throw AppError(fresh->refusal);
     } catch (const AppError &error) {
-        const QString text = reachable.shown(error.text());
+        const QString &text = error.text();
         Q_EMIT fileActionReported(QStringLiteral("Could not import %1: %2").arg(path, text));
         throw AppError(QStringLiteral("%1: %2").arg(path, text), error.systemError());
     }
@@ -420,20 +425,16 @@ EditingWorkflow::SaveResult EditingWorkflow::save(const QString &given) {
         Q_EMIT fileChanged();
     }
     m_file.native = file.native();
-    const ReachableName reachable(file);
     try {
-        const SaveResult result = saveTo(path, reachable.path());
+        const SaveResult result = saveTo(path, file.native());
         Q_EMIT fileActionReported(
             result == SaveResult::Saved
                 ? QStringLiteral("Saved %1 to %2").arg(itemCountText(), QFileInfo(path).fileName())
                 : QStringLiteral("Nothing written to %1").arg(QFileInfo(path).fileName()));
         return result;
     } catch (const AppError &error) {
-        const QString text = reachable.shown(error.text());
-        Q_EMIT fileActionReported(QStringLiteral("Could not save %1: %2").arg(path, text));
-        if (text == error.text())
-            throw;
-        throw AppError(text, error.systemError());
+        Q_EMIT fileActionReported(QStringLiteral("Could not save %1: %2").arg(path, error.text()));
+        throw;
     }
 }
 
@@ -446,14 +447,14 @@ FilePath EditingWorkflow::chosenFile(const QString &chosen) const {
     return file;
 }
 
-EditingWorkflow::SaveResult EditingWorkflow::saveTo(const QString &path, const QString &reachable) {
-    CatalogueSaver saver(reachable);
+EditingWorkflow::SaveResult EditingWorkflow::saveTo(const QString &path, const QByteArray &native) {
+    CatalogueSaver saver(native);
     // Pipes and devices are written as streams; what they held before is nothing to lose.
     const std::optional<FileStamp> before =
-        saver.method() == CatalogueSaver::Method::Stream ? std::nullopt : FileStamp::of(reachable);
+        saver.method() == CatalogueSaver::Method::Stream ? std::nullopt : FileStamp::of(native);
     // Looked at before the save: afterwards the file holds other bytes.
-    const bool ontoPartlyRead = before && isPartlyReadFile(reachable, *before);
-    if (!confirmSaveOnto(path, reachable, before, ontoPartlyRead))
+    const bool ontoPartlyRead = before && isPartlyReadFile(native, *before);
+    if (!confirmSaveOnto(path, native, before, ontoPartlyRead))
         return SaveResult::Declined;
     if (saver.save(m_items) == CatalogueSaver::Result::NeedsInPlace) {
         // Nothing was touched: neither a temporary file nor a backup can go beside the file.
@@ -468,9 +469,7 @@ EditingWorkflow::SaveResult EditingWorkflow::saveTo(const QString &path, const Q
     if (ontoPartlyRead)
         m_file.partialRead.reset();
     if (saver.method() != CatalogueSaver::Method::Stream) {
-        m_file.onDisk = writtenFile(reachable);
-        if (m_file.onDisk)
-            m_file.onDisk->path = path;
+        m_file.onDisk = writtenFile(native);
     }
     setModified(false);
     return SaveResult::Saved;
@@ -529,14 +528,13 @@ CatalogueComparison EditingWorkflow::compareWithFile(const QString &path,
                                                      ReadOutcome *outcome) const {
     ItemList onDisk;
     MessageLog log;
-    const ReachableName reachable(chosenFile(path));
-    const ReadOutcome read = ReadCatalogue(reachable.path(), onDisk, log);
+    const ReadOutcome read = readByBytes(chosenFile(path).native(), onDisk, log);
     if (outcome)
         *outcome = read;
     return CatalogueComparison(onDisk, m_items);
 }
 
-bool EditingWorkflow::isPartlyReadFile(const QString &path, const FileStamp &before) const {
+bool EditingWorkflow::isPartlyReadFile(const QByteArray &native, const FileStamp &before) const {
     if (!m_file.partialRead)
         return false;
     const PartialRead &partial = *m_file.partialRead;
@@ -546,10 +544,10 @@ bool EditingWorkflow::isPartlyReadFile(const QString &path, const FileStamp &bef
     // reader read them. A read that failed part-way knows no content.
     if (partial.bytesRead < 0 || before.size != partial.file.size)
         return false;
-    return ContentHash::ofFile(path, partial.bytesRead) == partial.contentHash;
+    return ContentHash::ofFile(native, partial.bytesRead) == partial.contentHash;
 }
 
-bool EditingWorkflow::confirmSaveOnto(const QString &path, const QString &reachable,
+bool EditingWorkflow::confirmSaveOnto(const QString &path, const QByteArray &native,
                                       const std::optional<FileStamp> &before, bool partlyRead) {
     if (!before)
         return true; // a new file, or one that is not a regular file
@@ -576,10 +574,8 @@ bool EditingWorkflow::confirmSaveOnto(const QString &path, const QString &reacha
     if (!m_file.onDisk)
         return true;
     const CatalogueFile::OnDisk &known = *m_file.onDisk;
-    const bool same = known.stamp.sameFile(*before) ||
-                      QDir::cleanPath(QFileInfo(known.path).absoluteFilePath()) ==
-                          QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    if (!same || !changedOnDisk(reachable, *before, known))
+    const bool same = known.stamp.sameFile(*before) || known.native == native;
+    if (!same || !changedOnDisk(native, *before, known))
         return true;
     const QString question =
         QStringLiteral("%1 has changed on disk since it was loaded or last saved; replace it?")
@@ -587,24 +583,24 @@ bool EditingWorkflow::confirmSaveOnto(const QString &path, const QString &reacha
     return m_prompter.ask(question) == Prompter::Answer::Yes;
 }
 
-bool EditingWorkflow::changedOnDisk(const QString &path, const FileStamp &before,
+bool EditingWorkflow::changedOnDisk(const QByteArray &native, const FileStamp &before,
                                     const CatalogueFile::OnDisk &known) {
     if (before == known.stamp)
         return false;
     if (before.size != known.stamp.size || !known.contentHash)
         return true;
     // Touched, rewritten with the same bytes or put back under a new inode: only the bytes tell.
-    return ContentHash::ofFile(path, before.size) != known.contentHash;
+    return ContentHash::ofFile(native, before.size) != known.contentHash;
 }
 
 std::optional<EditingWorkflow::CatalogueFile::OnDisk>
-EditingWorkflow::writtenFile(const QString &path) {
-    const std::optional<FileStamp> after = FileStamp::of(path);
+EditingWorkflow::writtenFile(const QByteArray &native) {
+    const std::optional<FileStamp> after = FileStamp::of(native);
     if (!after)
         return std::nullopt;
     // Read back once; a writer that came in meanwhile leaves the content unknown.
-    std::optional<quint64> hash = ContentHash::ofFile(path, after->size);
-    if (FileStamp::of(path) != after)
+    std::optional<quint64> hash = ContentHash::ofFile(native, after->size);
+    if (FileStamp::of(native) != after)
         hash.reset();
-    return CatalogueFile::OnDisk{path, *after, hash};
+    return CatalogueFile::OnDisk{native, *after, hash};
 }

@@ -71,11 +71,12 @@ public:
         // valid text (the command line) is read and written by them when it comes back as text.
         QByteArray loadedNative;
         QByteArray native;
-        // The file last loaded or saved to, by the name it was reached under, its stamp then and
+        // The file last loaded or saved to, by the bytes of the name it was reached under, its
+        // stamp then and
         // the ContentHash of the stamp.size bytes the editor read or wrote there (none when the
         // editor did not see them all); none when it was not on disk.
         struct OnDisk {
-            QString path;
+            QByteArray native;
             FileStamp stamp;
             std::optional<quint64> contentHash;
         };
@@ -192,13 +193,14 @@ Q_SIGNALS:
     void fileActionReported(const QString &text);
 
 protected:
-    // Load's reading of the chosen file (ReadCatalogue); path is the name the core reaches it by.
+    // Load's reading of the chosen file (ReadCatalogue) when its name is text; a name that is no
+    // text is read by its bytes.
     virtual ReadOutcome readCatalogue(const QString &path, ItemList &items, MessageLog &log);
 
 private:
-    // When a save of the file at path (named shown) was cut short, asks whether to put the backup
-    // back, and does so on Yes.
-    void offerRestore(const QString &shown, const QString &path);
+    // When a save of the file at native (named shown) was cut short, asks whether to put the
+    // backup back, and does so on Yes.
+    void offerRestore(const QString &shown, const QByteArray &native);
     // The unsaved-changes question; its Save item stores to the entry storeTo (-1: a new entry).
     // Returns whether the command goes on; when it stops, the list selection is storeTo.
     bool settleUnsavedChanges(qsizetype storeTo);
@@ -206,9 +208,8 @@ private:
     void setLastItemIndex(qsizetype index);
     void setSaveItemEnabled(bool enabled);
     void setModified(bool modified);
-    // save(path) once path is absolute, without the report; reachable is the name the core
-    // reaches the file by.
-    SaveResult saveTo(const QString &path, const QString &reachable);
+    // save(path) once path is absolute, without the report; native is its bytes.
+    SaveResult saveTo(const QString &path, const QByteArray &native);
     // The file a name chosen in a dialog stands for: the bytes it was kept by when it is the
     // file last loaded or saved, else its text's.
     FilePath chosenFile(const QString &chosen) const;
@@ -222,17 +223,17 @@ private:
                       const ReadOutcome &outcome);
     // Asks what a save onto path needs asked (partlyRead: the file Load read in part; a file
     // changed on disk); false when the user declines.
-    bool confirmSaveOnto(const QString &path, const QString &reachable,
+    bool confirmSaveOnto(const QString &path, const QByteArray &native,
                          const std::optional<FileStamp> &before, bool partlyRead);
-    // Whether the file at path, as before says it is now, is the one Load read in part: the same
-    // file, or the same bytes under another identity.
-    bool isPartlyReadFile(const QString &path, const FileStamp &before) const;
-    // Whether the file at path, as before says it is now, holds other bytes than the editor last
-    // read or wrote at known: no read when the stamps match or the sizes differ.
-    static bool changedOnDisk(const QString &path, const FileStamp &before,
+    // Whether the file at native, as before says it is now, is the one Load read in part: the
+    // same file, or the same bytes under another identity.
+    bool isPartlyReadFile(const QByteArray &native, const FileStamp &before) const;
+    // Whether the file at native, as before says it is now, holds other bytes than the editor
+    // last read or wrote at known: no read when the stamps match or the sizes differ.
+    static bool changedOnDisk(const QByteArray &native, const FileStamp &before,
                               const CatalogueFile::OnDisk &known);
-    // The stamp and ContentHash of what the editor has just written at path.
-    static std::optional<CatalogueFile::OnDisk> writtenFile(const QString &path);
+    // The stamp and ContentHash of what the editor has just written at native.
+    static std::optional<CatalogueFile::OnDisk> writtenFile(const QByteArray &native);
 
     Prompter &m_prompter;
     const Clock &m_clock;

@@ -19,8 +19,8 @@ public:
     const QString &text() const { return m_text; }
     const QByteArray &native() const { return m_native; }
     bool isEmpty() const { return m_native.isEmpty(); }
-    // Whether text() leads the system to the same bytes, so that Qt and the core can be handed
-    // the text.
+    // Whether text() leads the system to the same bytes, so that a name that is text reaches the
+    // file (Qt's file classes take no other).
     bool textReachesFile() const;
 
     friend bool operator==(const FilePath &, const FilePath &) = default;

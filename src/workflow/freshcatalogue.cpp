@@ -4,7 +4,6 @@
 #include "inputfile.h"
 
 #include <QByteArrayView>
-#include <QFile>
 
 namespace {
 
@@ -45,10 +44,10 @@ bool beginsAsJson(QByteArrayView head) {
 
 } // namespace
 
-FreshCatalogue FreshCatalogue::read(const FilePath &file, const QString &path, Accept accept) {
+FreshCatalogue FreshCatalogue::read(const FilePath &file, Accept accept) {
     FreshCatalogue fresh;
-    fresh.stamp = FileStamp::of(path);
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray &native = file.native();
+    fresh.stamp = FileStamp::of(native);
     QByteArray head;
     {
         InputFile input = InputFile::open(native);

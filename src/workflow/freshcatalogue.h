@@ -30,10 +30,10 @@ struct FreshCatalogue {
     // read stopped at line 1, before the first item"); empty when it is. items is then empty.
     QString refusal;
 
-    // Reads file, reached by the core under path (see ReachableName). A PNG picture (by its name
-    // or its first bytes) is refused; a file that begins as JSON does ("{" or "[") is taken only
-    // as the export's JSON, imported as CatalogueImport::readJson() imports it; anything else only
-    // when it reads as a catalogue up to its first complete item at least. Throws AppError with
+    // Reads file by its bytes (FilePath::native()). A PNG picture (by its name or its first
+    // bytes) is refused; a file that begins as JSON does ("{" or "[") is taken only as the
+    // export's JSON, imported as CatalogueImport::readJson() imports it; anything else only when
+    // it reads as a catalogue up to its first complete item at least. Throws AppError with
     // the file error text when the file cannot be read. Memory: a JSON file whole, as Qt holds it.
-    static FreshCatalogue read(const FilePath &file, const QString &path, Accept accept);
+    static FreshCatalogue read(const FilePath &file, Accept accept);
 };

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -38,18 +39,58 @@ QString outcomeOf(CatalogueSaver &saver, const ItemList &items, bool inPlaceAllo
     }
 }
 
-ino_t inodeOf(const QString &path) {
+ino_t inodeOf(const QByteArray &path) {
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    return ::stat(path.constData(), &st) == 0 ? st.st_ino : 0;
 }
 
-// The files in the folder beside the catalogue's names: temporary files and backup parts left.
-QStringList leftovers(const QString &folder) {
-    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    names.removeAll(QStringLiteral("catalogue.deu"));
-    names.removeAll(QStringLiteral("other.deu"));
-    names.removeAll(QStringLiteral(".catalogue.deu.vandrel-backup"));
+// Files by the system's bytes, which need not be valid text.
+bool writeNative(const QByteArray &path, const QByteArray &bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+QByteArray nativeBytes(const QByteArray &path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<unreadable: " + path + '>';
+    QByteArray bytes;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
+}
+
+// The files in folder beside the catalogue's names (name, other.deu and name's backup):
+// temporary files and backup parts left.
+QList<QByteArray> leftovers(const QByteArray &folder, const QByteArray &name) {
+    QList<QByteArray> names;
+    if (DIR *d = ::opendir(folder.constData())) {
+        while (const dirent *e = ::readdir(d)) {
+            const QByteArray entry(e->d_name);
+            if (entry != "." && entry != ".." && entry != name && entry != "other.deu" &&
+                entry != '.' + name + ".vandrel-backup")
+                names.append(entry);
+        }
+        ::closedir(d);
+    }
     return names;
+}
+
+// A folder for the catalogue inside dir: dir itself, or a folder of that name made in it.
+QByteArray folderIn(const QTemporaryDir &dir, const QByteArray &folder) {
+    QByteArray base = QFile::encodeName(dir.path());
+    if (!folder.isEmpty()) {
+        base += '/' + folder;
+        if (::mkdir(base.constData(), 0755) != 0)
+            return {};
+    }
+    return base;
 }
 
 } // namespace
@@ -66,16 +107,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outcome"); // what the outcome starts with
         QTest::addColumn<QString>("content"); // "old" or "new"
         QTest::addColumn<bool>("backupLeft");
+        QTest::addColumn<QByteArray>("folder"); // made for the catalogue; empty: none
+        QTest::addColumn<QByteArray>("name");
 
         // In place, a hard-linked file. Calls in order: open file, lock, reserve, [freeRoom],
         // remove part, open part, copy, sync part, rename part, open folder, sync folder, write,
         // truncate, sync file, remove backup, open folder, sync folder.
         const auto row = [](const char *name, bool hardLinked, Failures failures,
                             const char *outcome, const char *content, bool backupLeft,
-                            bool canReserve = true) {
+                            bool canReserve = true, QByteArray folder = {},
+                            QByteArray file = "catalogue.deu") {
             QTest::newRow(name) << hardLinked << canReserve << failures
                                 << QString::fromUtf8(outcome) << QString::fromUtf8(content)
-                                << backupLeft;
+                                << backupLeft << folder << file;
         };
         row("in place: nothing fails", true, {}, "saved", "new", false);
         row("in place: open", true, {{Step::Open, 0, EIO, false}}, "I/O error 5", "old", false);
@@ -128,6 +172,27 @@ private Q_SLOTS:
             false);
         row("replace: folder sync", false, {{Step::Sync, 1, EIO, false}}, "I/O error 5", "new",
             false);
+
+        // Names that are no UTF-8, the file's or its folder's: the same steps by their bytes.
+        const QByteArray folder = "d\xe9j\xe0";
+        const QByteArray name = "caf\xe9.deu";
+        row("in place, name not UTF-8: nothing fails", true, {}, "saved", "new", false, true, {},
+            name);
+        row("in place, folder not UTF-8: nothing fails", true, {}, "saved", "new", false, true,
+            folder);
+        row("in place, folder and name not UTF-8: write and putting back fail", true,
+            {{Step::Write, 0, EIO, false}, {Step::Copy, 1, EIO, false}},
+            "in place; its previous content is kept in", "backup", true, true, folder, name);
+        row("in place, folder and name not UTF-8: write, put back", true,
+            {{Step::Write, 0, EIO, false}}, "in place; the file was left as it was", "old", false,
+            true, folder, name);
+        row("in place, folder not UTF-8: backup cannot be removed", true,
+            {{Step::Remove, 1, EIO, false}}, "was saved, but the backup", "new", true, true, folder,
+            name);
+        row("replace, folder and name not UTF-8: nothing fails", false, {}, "saved", "new", false,
+            true, folder, name);
+        row("replace, folder not UTF-8: rename", false, {{Step::Rename, 0, EXDEV, false}},
+            "I/O error 18", "old", false, true, folder);
     }
 
     void failingStep() {
@@ -137,15 +202,17 @@ private Q_SLOTS:
         QFETCH(QString, outcome);
         QFETCH(QString, content);
         QFETCH(bool, backupLeft);
+        QFETCH(QByteArray, folder);
+        QFETCH(QByteArray, name);
 
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
-        const QString other = dir.filePath(QStringLiteral("other.deu"));
-        QVERIFY(writeFile(path, kOld));
+        const QByteArray base = folderIn(dir, folder);
+        QVERIFY(!base.isEmpty());
+        const QByteArray path = base + '/' + name;
+        const QByteArray other = base + "/other.deu";
+        QVERIFY(writeNative(path, kOld));
         if (hardLinked)
-            QCOMPARE(
-                ::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()),
-                0);
+            QCOMPARE(::link(path.constData(), other.constData()), 0);
         const ItemList items = newItems();
         FailingSaveSystem system;
         system.failures = failures;
@@ -158,21 +225,23 @@ private Q_SLOTS:
         QVERIFY2(got.contains(outcome), qPrintable(got + QStringLiteral("\ncalls: ") +
                                                    system.calls.join(QStringLiteral(", "))));
 
-        const std::optional<QString> backup = SaveBackup::find(path);
+        const std::optional<QByteArray> backup = SaveBackup::find(path);
         QCOMPARE(backup.has_value(), backupLeft);
         if (content == QLatin1String("old"))
-            QCOMPARE(fileBytes(path), kOld);
+            QCOMPARE(nativeBytes(path), kOld);
         else if (content == QLatin1String("new"))
-            QCOMPARE(fileBytes(path), writtenBytes(items));
+            QCOMPARE(nativeBytes(path), writtenBytes(items));
         if (backupLeft) {
-            QCOMPARE(fileBytes(*backup), kOld);
-            QCOMPARE(QFileInfo(*backup).permissions() & 0x7077,
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            QVERIFY2(got.contains(*backup) || content == QLatin1String("new"), qPrintable(got));
+            QCOMPARE(*backup, base + "/." + name + ".vandrel-backup");
+            QCOMPARE(nativeBytes(*backup), kOld);
+            struct stat st {};
+            QCOMPARE(::stat(backup->constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0600));
+            QVERIFY2(got.contains(QFile::decodeName(*backup)), qPrintable(got));
         }
         if (hardLinked)
-            QCOMPARE(fileBytes(other), fileBytes(path));
-        QCOMPARE(leftovers(dir.path()), QStringList());
+            QCOMPARE(nativeBytes(other), nativeBytes(path));
+        QCOMPARE(leftovers(base, name), QList<QByteArray>());
     }
 
     // The order that makes a kill at any moment safe: the backup is complete, synced and named
@@ -296,16 +365,27 @@ private Q_SLOTS:
     }
 
     // The backup's place, finding it, and putting it back in place.
+    void backupRestore_data() {
+        QTest::addColumn<QByteArray>("folder"); // made for the catalogue; empty: none
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("text names") << QByteArray() << QByteArray("catalogue.deu");
+        QTest::newRow("name not UTF-8") << QByteArray() << QByteArray("caf\xe9.deu");
+        QTest::newRow("folder not UTF-8") << QByteArray("d\xe9j\xe0") << QByteArray("a.deu");
+    }
+
     void backupRestore() {
+        QFETCH(QByteArray, folder);
+        QFETCH(QByteArray, name);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
-        const QString other = dir.filePath(QStringLiteral("other.deu"));
-        const QString link = dir.filePath(QStringLiteral("link.deu"));
-        QVERIFY(writeFile(path, "a damaged rest"));
-        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()),
-                 0);
-        QVERIFY(QFile::link(path, link));
-        const QString backup = dir.filePath(QStringLiteral(".catalogue.deu.vandrel-backup"));
+        const QByteArray base = folderIn(dir, folder);
+        QVERIFY(!base.isEmpty());
+        const QByteArray path = base + '/' + name;
+        const QByteArray other = base + "/other.deu";
+        const QByteArray link = base + "/link\xfe.deu";
+        QVERIFY(writeNative(path, "a damaged rest"));
+        QCOMPARE(::link(path.constData(), other.constData()), 0);
+        QCOMPARE(::symlink(path.constData(), link.constData()), 0);
+        const QByteArray backup = base + "/." + name + ".vandrel-backup";
         QCOMPARE(SaveBackup::pathFor(path), backup);
         QCOMPARE(SaveBackup::pathFor(link), backup); // beside the file the link leads to
         QVERIFY(!SaveBackup::find(path));
@@ -313,11 +393,11 @@ private Q_SLOTS:
             SaveBackup::restore(path);
             QFAIL("restored without a backup");
         } catch (const AppError &e) {
-            QVERIFY2(e.text().contains(path), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QFile::decodeName(path)), qPrintable(e.text()));
         }
 
-        QVERIFY(writeFile(backup, kOld));
-        QCOMPARE(SaveBackup::find(link), std::optional<QString>(backup));
+        QVERIFY(writeNative(backup, kOld));
+        QCOMPARE(SaveBackup::find(link), std::optional<QByteArray>(backup));
         const ino_t inode = inodeOf(path);
         // A restore that fails keeps the backup; run again, it succeeds.
         FailingSaveSystem failing;
@@ -326,15 +406,25 @@ private Q_SLOTS:
             SaveBackup::restore(path, failing);
             QFAIL("a failed copy went unnoticed");
         } catch (const AppError &e) {
-            QVERIFY2(e.text().contains(path), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QFile::decodeName(path)), qPrintable(e.text()));
         }
-        QCOMPARE(fileBytes(backup), kOld);
+        QCOMPARE(nativeBytes(backup), kOld);
         SaveBackup::restore(link);
-        QCOMPARE(fileBytes(path), kOld);
-        QCOMPARE(fileBytes(other), kOld);
+        QCOMPARE(nativeBytes(path), kOld);
+        QCOMPARE(nativeBytes(other), kOld);
         QCOMPARE(inodeOf(path), inode);
         QVERIFY(!SaveBackup::find(path));
-        QVERIFY(QFileInfo(link).isSymLink());
+        struct stat st {};
+        QCOMPARE(::lstat(link.constData(), &st), 0);
+        QVERIFY(S_ISLNK(st.st_mode));
+
+        // A file that is gone gets the backup itself.
+        QVERIFY(writeNative(backup, kOld));
+        QCOMPARE(::unlink(path.constData()), 0);
+        QCOMPARE(::unlink(other.constData()), 0);
+        SaveBackup::restore(path);
+        QCOMPARE(nativeBytes(path), kOld);
+        QVERIFY(!SaveBackup::find(path));
     }
 
     // A save that succeeds leaves no backup of an earlier interrupted save behind.

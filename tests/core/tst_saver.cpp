@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <future>
+
+#include <dirent.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -37,12 +40,52 @@ enum class Target {
 
 const QByteArray kOld = "NAZEV:old\r\nTYP:x\r\nPOPIS:a longer old text than the new one\r\n\r\n";
 
-struct stat statOf(const QString &path, bool followLinks = true) {
+// Files by the system's bytes, which need not be valid text.
+struct stat statOf(const QByteArray &path, bool followLinks = true) {
     struct stat st {};
-    const QByteArray native = QFile::encodeName(path);
-    if ((followLinks ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st)) != 0)
+    if ((followLinks ? ::stat(path.constData(), &st) : ::lstat(path.constData(), &st)) != 0)
         st.st_mode = 0;
     return st;
+}
+
+struct stat statOf(const QString &path, bool followLinks = true) {
+    return statOf(QFile::encodeName(path), followLinks);
+}
+
+bool writeNative(const QByteArray &path, const QByteArray &bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+QByteArray nativeBytes(const QByteArray &path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<unreadable: " + path + '>';
+    QByteArray bytes;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
+}
+
+// The names in folder, "." and ".." left out.
+QList<QByteArray> entriesOf(const QByteArray &folder) {
+    QList<QByteArray> names;
+    if (DIR *d = ::opendir(folder.constData())) {
+        while (const dirent *e = ::readdir(d)) {
+            const QByteArray name(e->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace
@@ -58,38 +101,65 @@ private Q_SLOTS:
     void targets_data() {
         QTest::addColumn<Target>("target");
         QTest::addColumn<bool>("inPlaceAllowed");
-        QTest::addColumn<QString>("outcome"); // "saved", "needs in place" or the error's start
+        QTest::addColumn<QString>("outcome");   // "saved", "needs in place" or the error's start
+        QTest::addColumn<QByteArray>("folder"); // a folder made for the file; empty: none
+        QTest::addColumn<QByteArray>("name");   // the file's name in it
 
-        QTest::newRow("regular file") << Target::Regular << false << "saved";
-        QTest::newRow("symbolic link") << Target::Symlink << false << "saved";
-        QTest::newRow("hard-linked file") << Target::HardLinked << false << "saved";
-        QTest::newRow("named pipe with a reader") << Target::Fifo << false << "saved";
-        QTest::newRow("named pipe nobody reads")
-            << Target::FifoWithoutReader << false << "No program reads from";
-        QTest::newRow("/dev/null") << Target::DevNull << false << "saved";
-        QTest::newRow("/dev/full") << Target::DevFull << false << "I/O error 28";
-        QTest::newRow("/dev/fd/N of an open file") << Target::DescriptorLink << false << "saved";
-        QTest::newRow("read-only folder, not allowed in place")
-            << Target::ReadOnlyFolder << false << "needs in place";
-        QTest::newRow("read-only folder, allowed in place")
-            << Target::ReadOnlyFolder << true << "saved";
-        QTest::newRow("folder gone") << Target::FolderGone << true << "Invalid filename";
-        QTest::newRow("a folder in place of the file")
-            << Target::Directory << true << "File access denied";
+        const auto row = [](const char *name, Target target, bool inPlaceAllowed,
+                            const char *outcome, QByteArray folder = {},
+                            QByteArray file = "catalogue.txt") {
+            QTest::newRow(name) << target << inPlaceAllowed << QString::fromUtf8(outcome) << folder
+                                << file;
+        };
+        row("regular file", Target::Regular, false, "saved");
+        row("symbolic link", Target::Symlink, false, "saved");
+        row("hard-linked file", Target::HardLinked, false, "saved");
+        row("named pipe with a reader", Target::Fifo, false, "saved");
+        row("named pipe nobody reads", Target::FifoWithoutReader, false, "No program reads from");
+        row("/dev/null", Target::DevNull, false, "saved");
+        row("/dev/full", Target::DevFull, false, "I/O error 28");
+        row("/dev/fd/N of an open file", Target::DescriptorLink, false, "saved");
+        row("read-only folder, not allowed in place", Target::ReadOnlyFolder, false,
+            "needs in place");
+        row("read-only folder, allowed in place", Target::ReadOnlyFolder, true, "saved");
+        row("folder gone", Target::FolderGone, true, "Invalid filename");
+        row("a folder in place of the file", Target::Directory, true, "File access denied");
+
+        // Names that are no UTF-8 are the system's bytes all the way.
+        row("regular file, name not UTF-8", Target::Regular, false, "saved", {}, "bad\xff\xfe.txt");
+        row("regular file in a folder not UTF-8", Target::Regular, false, "saved", "d\xe9j\xe0");
+        row("symbolic link, folder and name not UTF-8", Target::Symlink, false, "saved",
+            "d\xe9j\xe0", "caf\xe9.txt");
+        row("hard-linked file, folder and name not UTF-8", Target::HardLinked, false, "saved",
+            "d\xe9j\xe0", "caf\xe9.txt");
+        row("read-only folder not UTF-8, not allowed in place", Target::ReadOnlyFolder, false,
+            "needs in place", "d\xe9j\xe0", "caf\xe9.txt");
+        row("read-only folder not UTF-8, allowed in place", Target::ReadOnlyFolder, true, "saved",
+            "d\xe9j\xe0", "caf\xe9.txt");
+        row("folder not UTF-8 gone", Target::FolderGone, true, "Invalid filename", "d\xe9j\xe0");
+        row("a folder in place of a file not UTF-8", Target::Directory, true, "File access denied",
+            {}, "caf\xe9.txt");
     }
 
     void targets() {
         QFETCH(Target, target);
         QFETCH(bool, inPlaceAllowed);
         QFETCH(QString, outcome);
+        QFETCH(QByteArray, folder);
+        QFETCH(QByteArray, name);
 
         QTemporaryDir dir;
         QVERIFY(QFile::setPermissions(
             dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                             QFileDevice::ReadOther | QFileDevice::ExeOther));
-        const QString file = dir.filePath(QStringLiteral("catalogue.txt"));
-        QString path = file;
-        QString otherName; // a second name of the same file, where there is one
+        QByteArray base = QFile::encodeName(dir.path());
+        if (!folder.isEmpty() && target != Target::FolderGone) {
+            base += '/' + folder;
+            QCOMPARE(::mkdir(base.constData(), 0755), 0);
+        }
+        const QByteArray file = base + '/' + name;
+        QByteArray path = file;
+        QByteArray otherName; // a second name of the same file, where there is one
         std::future<QByteArray> reader;
         int descriptor = -1;
         struct Closer {
@@ -102,26 +172,24 @@ private Q_SLOTS:
 
         switch (target) {
         case Target::Regular:
-            QVERIFY(writeFile(file, kOld));
+            QVERIFY(writeNative(file, kOld));
             break;
         case Target::Symlink:
-            QVERIFY(writeFile(file, kOld));
-            path = dir.filePath(QStringLiteral("link.txt"));
-            QVERIFY(QFile::link(file, path));
+            QVERIFY(writeNative(file, kOld));
+            path = base + "/link\xfe.txt";
+            QCOMPARE(::symlink(file.constData(), path.constData()), 0);
             break;
         case Target::HardLinked:
-            QVERIFY(writeFile(file, kOld));
-            otherName = dir.filePath(QStringLiteral("other.txt"));
-            QCOMPARE(::link(QFile::encodeName(file).constData(),
-                            QFile::encodeName(otherName).constData()),
-                     0);
+            QVERIFY(writeNative(file, kOld));
+            otherName = base + "/other.txt";
+            QCOMPARE(::link(file.constData(), otherName.constData()), 0);
             break;
         case Target::Fifo:
         case Target::FifoWithoutReader:
-            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+            QCOMPARE(::mkfifo(file.constData(), 0600), 0);
             if (target == Target::Fifo) {
                 // The reader opens first, so the writer finds it there.
-                const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK);
+                const int fd = ::open(file.constData(), O_RDONLY | O_NONBLOCK);
                 QVERIFY(fd >= 0);
                 reader = std::async(std::launch::async, [fd] {
                     // Before a writer comes a read finds end of file; poll waits for the writer's
@@ -142,41 +210,39 @@ private Q_SLOTS:
             }
             break;
         case Target::DevNull:
-            path = QStringLiteral("/dev/null");
+            path = "/dev/null";
             break;
         case Target::DevFull:
             if (!QFileInfo::exists(QStringLiteral("/dev/full")))
                 QSKIP("no /dev/full here");
-            path = QStringLiteral("/dev/full");
+            path = "/dev/full";
             break;
         case Target::DescriptorLink: {
             // Like /dev/stdout redirected to a file (">"): the name stands for the descriptor,
             // which is written as it is.
-            QVERIFY(writeFile(file, kOld));
-            const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_TRUNC);
+            QVERIFY(writeNative(file, kOld));
+            const int fd = ::open(file.constData(), O_WRONLY | O_TRUNC);
             QVERIFY(fd >= 0);
             descriptor = fd;
-            path = QStringLiteral("/dev/fd/%1").arg(fd);
+            path = "/dev/fd/" + QByteArray::number(fd);
             otherName = file;
             break;
         }
         case Target::ReadOnlyFolder: {
-            const QString folder = dir.filePath(QStringLiteral("shared"));
-            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
-            path = folder + QStringLiteral("/catalogue.txt");
-            QVERIFY(writeFile(path, kOld));
+            const QByteArray shared = base + "/shared";
+            QCOMPARE(::mkdir(shared.constData(), 0755), 0);
+            path = shared + '/' + name;
+            QVERIFY(writeNative(path, kOld));
             if (::geteuid() == 0)
-                QCOMPARE(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
-            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
-                                                      QFileDevice::ReadOther |
-                                                      QFileDevice::ExeOther));
+                QCOMPARE(::chown(path.constData(), kNobody, kNobody), 0);
+            QCOMPARE(::chmod(shared.constData(), 0555), 0);
             break;
         }
         case Target::FolderGone:
-            path = dir.filePath(QStringLiteral("gone/catalogue.txt"));
+            path = base + '/' + (folder.isEmpty() ? QByteArray("gone") : folder) + '/' + name;
             break;
         case Target::Directory:
-            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("catalogue.txt")));
+            QCOMPARE(::mkdir(file.constData(), 0755), 0);
             break;
         }
 
@@ -206,23 +272,24 @@ private Q_SLOTS:
 
         const bool saved = outcome == QLatin1String("saved");
         if (S_ISREG(before.st_mode))
-            QCOMPARE(fileBytes(path), saved ? expected : kOld);
+            QCOMPARE(nativeBytes(path), saved ? expected : kOld);
         if (target == Target::Fifo)
             QCOMPARE(reader.get(), expected);
         if (!otherName.isEmpty()) {
             QCOMPARE(after.st_ino, before.st_ino);
             QCOMPARE(after.st_nlink, before.st_nlink);
-            QCOMPARE(fileBytes(otherName), expected);
+            QCOMPARE(nativeBytes(otherName), expected);
         }
+        const QByteArray parent = path.left(path.lastIndexOf('/'));
         if (target == Target::ReadOnlyFolder) {
             QCOMPARE(after.st_ino, before.st_ino); // overwritten, not replaced
-            QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files),
-                     QStringList{QStringLiteral("catalogue.txt")});
+            QCOMPARE(entriesOf(parent), QList<QByteArray>{name});
         }
         if (target == Target::FolderGone)
-            QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("gone"))));
-        // No temporary file is left behind.
-        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::System).size() <= 3);
+            QVERIFY(statOf(parent).st_mode == 0);
+        // No temporary file and no backup is left behind.
+        for (const QByteArray &entry : entriesOf(parent))
+            QVERIFY2(!entry.contains(".vandrel-"), entry.constData());
     }
 
     // Root saving another user's file leaves it that user's, with its permissions.
@@ -281,26 +348,40 @@ private Q_SLOTS:
     }
 
     // The stamp tells a file changed in place or replaced from one left alone.
+    void fileStampSeesChanges_data() {
+        QTest::addColumn<QByteArray>("folder"); // made for the file; empty: none
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("text names") << QByteArray() << QByteArray("a.txt");
+        QTest::newRow("name not UTF-8") << QByteArray() << QByteArray("caf\xe9.txt");
+        QTest::newRow("folder not UTF-8") << QByteArray("d\xe9j\xe0") << QByteArray("a.txt");
+    }
+
     void fileStampSeesChanges() {
+        QFETCH(QByteArray, folder);
+        QFETCH(QByteArray, name);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("a.txt"));
-        const QString link = dir.filePath(QStringLiteral("link.txt"));
-        QVERIFY(writeFile(path, kOld));
-        QVERIFY(QFile::link(path, link));
+        QByteArray base = QFile::encodeName(dir.path());
+        if (!folder.isEmpty()) {
+            base += '/' + folder;
+            QCOMPARE(::mkdir(base.constData(), 0755), 0);
+        }
+        const QByteArray path = base + '/' + name;
+        const QByteArray link = base + "/link.txt";
+        QVERIFY(writeNative(path, kOld));
+        QCOMPARE(::symlink(path.constData(), link.constData()), 0);
         const auto stamp = FileStamp::of(path);
         QVERIFY(stamp);
         QCOMPARE(FileStamp::of(path), stamp);
         QVERIFY(FileStamp::of(link)->sameFile(*stamp));
-        QVERIFY(!FileStamp::of(dir.filePath(QStringLiteral("missing.txt"))));
+        QVERIFY(!FileStamp::of(base + "/missing.txt"));
 
-        QVERIFY(writeFile(path, kOld + "more"));
+        QVERIFY(writeNative(path, kOld + "more"));
         QVERIFY(FileStamp::of(path)->sameFile(*stamp));
         QVERIFY(FileStamp::of(path) != stamp);
 
-        const QString replacement = dir.filePath(QStringLiteral("b.txt"));
-        QVERIFY(writeFile(replacement, kOld));
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QFile::rename(replacement, path));
+        const QByteArray replacement = base + "/b.txt";
+        QVERIFY(writeNative(replacement, kOld));
+        QCOMPARE(::rename(replacement.constData(), path.constData()), 0);
         QVERIFY(!FileStamp::of(path)->sameFile(*stamp));
     }
 };

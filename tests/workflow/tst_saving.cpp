@@ -240,15 +240,15 @@ private Q_SLOTS:
         case Before::Touch:
         case Before::RewriteSameBytes:
         case Before::OtherBytesOldTime: {
-            const std::optional<FileStamp> stamp = FileStamp::of(file);
+            const std::optional<FileStamp> stamp = FileStamp::of(QFile::encodeName(file));
             QVERIFY(stamp);
             if (before == Before::Touch || before == Before::SavedOnceThenTouch) {
                 // Until the file system's clock has moved on from the stamp.
-                for (int i = 0; i < 1000 && FileStamp::of(file) == stamp; ++i) {
+                for (int i = 0; i < 1000 && FileStamp::of(QFile::encodeName(file)) == stamp; ++i) {
                     QThread::msleep(1);
                     QVERIFY(setModified(file, -1));
                 }
-                QVERIFY(FileStamp::of(file) != stamp);
+                QVERIFY(FileStamp::of(QFile::encodeName(file)) != stamp);
                 break;
             }
             QByteArray bytes = loaded;
@@ -258,7 +258,7 @@ private Q_SLOTS:
             QVERIFY(setModified(file, before == Before::RewriteSameBytes
                                           ? stamp->modifiedNs + 1000000000
                                           : stamp->modifiedNs));
-            const std::optional<FileStamp> now = FileStamp::of(file);
+            const std::optional<FileStamp> now = FileStamp::of(QFile::encodeName(file));
             QVERIFY(now && now->sameFile(*stamp));
             QCOMPARE(now->size, stamp->size);
             QCOMPARE(now->modifiedNs == stamp->modifiedNs, before == Before::OtherBytesOldTime);

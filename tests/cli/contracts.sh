@@ -77,6 +77,13 @@ rewrite into a non-UTF-8 folder|0|||mkdir -p $'d\xff' && "$cli" rewrite good.deu
 rewrite to a non-UTF-8 link, kept a link|0|||cp good.deu $'t\xe9.deu' && ln -sf $'t\xe9.deu' $'l\xe9' && "$cli" rewrite bad.deu $'l\xe9' && [ -L $'l\xe9' ] && "$cli" rewrite good.deu $'l\xe9' && cmp $'t\xe9.deu' written.deu
 rewrite to a non-UTF-8 name with a hard link|0|||cp good.deu $'h\xe9.deu' && ln -f $'h\xe9.deu' hard.deu && "$cli" rewrite good.deu $'h\xe9.deu' && cmp hard.deu written.deu && ! ls -A | grep -q vandrel-backup
 import-json to a non-UTF-8 name|0|||"$cli" import-json good.json $'out\xe9.deu' && cmp $'out\xe9.deu' written.deu
+rewrite over a hard-linked non-UTF-8 name in a non-UTF-8 folder|0|||mkdir -p $'hf\xff' && cp good.deu $'hf\xff/h\xe9.deu' && ln -f $'hf\xff/h\xe9.deu' hf.deu && "$cli" rewrite bad.deu $'hf\xff/h\xe9.deu' && "$cli" rewrite good.deu $'hf\xff/h\xe9.deu' && cmp hf.deu written.deu && ! ls -A $'hf\xff' | grep -q vandrel
+rewrite to a non-UTF-8 link loop|2|^vandrel-cli: lp. leads through a loop of symbolic links||ln -s $'lp\xe9' $'lp\xe9' && "$cli" rewrite good.deu $'lp\xe9'; s=$?; [ -L $'lp\xe9' ] || exit 99; exit $s
+rewrite into a missing non-UTF-8 folder|2|^vandrel-cli: no./out\.deu: Invalid filename$||"$cli" rewrite good.deu $'no\xff/out.deu'
+dump of a non-UTF-8 name with a backup|2|^vandrel-cli: bk.\.deu: a save of this file was interrupted; its previous content is in /.*/\.bk.\.deu\.vandrel-backup \(||cp part.deu $'bk\xe9.deu' && cp good.deu $'.bk\xe9.deu.vandrel-backup' && "$cli" dump $'bk\xe9.deu'
+rewrite onto a file with a backup in a non-UTF-8 folder|2|^vandrel-cli: bf./a\.deu: a save of this file was interrupted||mkdir -p $'bf\xff' && cp part.deu $'bf\xff/a.deu' && cp good.deu $'bf\xff/.a.deu.vandrel-backup' && "$cli" rewrite good.deu $'bf\xff/a.deu'; s=$?; cmp -s $'bf\xff/a.deu' part.deu || exit 99; exit $s
+restore of a non-UTF-8 name|0|||cp part.deu $'r\xe9.deu' && cp good.deu $'.r\xe9.deu.vandrel-backup' && "$cli" restore $'r\xe9.deu' && cmp $'r\xe9.deu' good.deu && [ ! -e $'.r\xe9.deu.vandrel-backup' ]
+restore in a non-UTF-8 folder, a hard link kept|0|||mkdir -p $'rf\xff' && cp part.deu $'rf\xff/a\xe9.deu' && ln -f $'rf\xff/a\xe9.deu' rhard.deu && cp good.deu $'rf\xff/.a\xe9.deu.vandrel-backup' && "$cli" restore $'rf\xff/a\xe9.deu' && cmp rhard.deu good.deu && [ ! -e $'rf\xff/.a\xe9.deu.vandrel-backup' ]
 
 dump of a missing file|2|^vandrel-cli: none.deu: File not found$||"$cli" dump none.deu
 check of a missing file|2|^vandrel-cli: none.deu: File not found$||"$cli" check none.deu
@@ -88,6 +95,7 @@ export of a missing file|2|^vandrel-cli: none.deu: File not found$||"$cli" expor
 import-json of a missing file|2|^vandrel-cli: none.json: File not found$||"$cli" import-json none.json out.deu
 import-json into a missing folder|2|^vandrel-cli: no/out.deu: ||"$cli" import-json good.json no/out.deu
 restore of a file without a backup|2|^vandrel-cli: No backup of good.deu to restore$||"$cli" restore good.deu
+restore of a non-UTF-8 name without a backup|2|^vandrel-cli: No backup of nic.\.deu to restore$||"$cli" restore $'nic\xe9.deu'
 missing non-UTF-8 name|2|^vandrel-cli: nic.\.deu: File not found$||"$cli" dump $'nic\xe9.deu'
 export of a missing non-UTF-8 name|2|^vandrel-cli: nic.\.deu: File not found$||"$cli" export --format=csv $'nic\xe9.deu'
 diff of a missing non-UTF-8 name|2|^vandrel-cli: nic.\.deu: File not found$||"$cli" diff good.deu $'nic\xe9.deu'

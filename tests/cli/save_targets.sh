@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # vandrel-cli writing where a script points it: standard output under its other names (appended
 # to, after a header, closed), JSON that would inject lines or items into the catalogue, and a
-# file that an interrupted save left with a backup beside it.
+# file that an interrupted save left with a backup beside it (also under names that are no UTF-8).
 #   save_targets.sh VANDREL-CLI
 set -uo pipefail
 cli=$1
@@ -20,7 +20,7 @@ expect() {
   local err got
   err=$(timeout 10 bash -c "$script" 2>&1)
   got=$?
-  if [ "$got" -ne "$status" ] || ! grep -qE -- "$pattern" <<<"$err"; then
+  if [ "$got" -ne "$status" ] || ! LC_ALL=C grep -qE -- "$pattern" <<<"$err"; then
     fail "$name: status $got (want $status), stderr: ${err:0:300}"
   fi
 }
@@ -113,25 +113,31 @@ line without a value|["garbage"]|has no value
 ROWS
 
 # A backup beside a file: an interrupted save. Every command that reads or writes the file names
-# the backup and stops, unless --ignore-backup; restore puts the backup back and removes it.
-file=$dir/saved.deu
-backup=$dir/.saved.deu.vandrel-backup
-printf 'NAZEV: half\r\n' >"$file"
-cp "$in" "$backup"
-for command in "dump '$file'" "check '$file'" "export --format=csv '$file'" "diff '$in' '$file'" \
-  "rewrite '$file' '$dir/copy.deu'" "rewrite '$in' '$file'" "import-json '$dir/in.json' '$file'"; do
-  expect "$command with a backup" 2 \
-    "^vandrel-cli: $file: a save of this file was interrupted; its previous content is in $backup " \
-    "'$cli' $command"
-  printf 'NAZEV: half\r\n' | cmp -s - "$file" || fail "$command with a backup changed the file"
+# the backup and stops, unless --ignore-backup; restore puts the backup back and removes it. The
+# same for a file whose name and folder are no UTF-8: both are the bytes given.
+mkdir "$dir/"$'d\xe9j\xe0'
+for file in "$dir/saved.deu" "$dir/"$'d\xe9j\xe0/caf\xe9.deu'; do
+  backup=$(dirname "$file")/.$(basename "$file").vandrel-backup
+  # The message shows a backup's name that is no UTF-8 as text shows it.
+  shown=$backup
+  [ "$file" = "$dir/saved.deu" ] || shown="$dir/.*/\.caf.*\.deu\.vandrel-backup"
+  printf 'NAZEV: half\r\n' >"$file"
+  cp "$in" "$backup"
+  for command in "dump '$file'" "check '$file'" "export --format=csv '$file'" "diff '$in' '$file'" \
+    "rewrite '$file' '$dir/copy.deu'" "rewrite '$in' '$file'" "import-json '$dir/in.json' '$file'"; do
+    expect "$command with a backup" 2 \
+      "^vandrel-cli: $file: a save of this file was interrupted; its previous content is in $shown " \
+      "'$cli' $command"
+    printf 'NAZEV: half\r\n' | cmp -s - "$file" || fail "$command with a backup changed the file"
+  done
+  expect "dump --ignore-backup" 0 "^$" "'$cli' dump --ignore-backup '$file' >/dev/null"
+  expect "restore" 0 "^$" "'$cli' restore '$file'"
+  same_bytes "restore puts the backup back" "$file" "$in"
+  [ -e "$backup" ] && fail "restore left the backup"
+  expect "restore without a backup" 2 "^vandrel-cli: No backup of $file to restore$" "'$cli' restore '$file'"
+  expect "dump after restore" 0 "^$" "'$cli' dump '$file' >/dev/null"
 done
-expect "dump --ignore-backup" 0 "^$" "'$cli' dump --ignore-backup '$file' >/dev/null"
 expect "--ignore-backup on types" 2 "ignore-backup" "'$cli' types --ignore-backup"
-expect "restore" 0 "^$" "'$cli' restore '$file'"
-same_bytes "restore puts the backup back" "$file" "$in"
-[ -e "$backup" ] && fail "restore left the backup"
-expect "restore without a backup" 2 "^vandrel-cli: No backup of $file to restore$" "'$cli' restore '$file'"
-expect "dump after restore" 0 "^$" "'$cli' dump '$file' >/dev/null"
 expect "restore of standard input" 2 "standard input has no backup" "'$cli' restore -"
 expect "restore without a file" 2 "usage: vandrel-cli restore FILE" "'$cli' restore"
 

@@ -18,7 +18,9 @@
 # Catalogues are made with bench's gencatalogue in $VANDREL_BENCH_DIR (else /var/tmp); ITEMS sets
 # the big one's items (default 150000, about 195 MB with icons); the shrinking shape rewrites it
 # with half as many. PARTS (default "kill disk stream race") and SHAPES ("grows shrinks") pick
-# what runs.
+# what runs. Everything happens in a folder whose name is no UTF-8, and the killed rewrites write
+# an OUT whose name is none either (OUT sets it), so that the names go to the system as bytes; a
+# run left with the backup is put back with `vandrel-cli restore` and checked again.
 set -uo pipefail
 
 build=${1:-build/default}
@@ -30,7 +32,8 @@ items=${ITEMS:-150000}
 shapes=${SHAPES:-grows shrinks}
 parts=" ${PARTS:-kill disk stream race} "
 has() { [[ $parts == *" $1 "* ]]; }
-dir=${VANDREL_BENCH_DIR:-/var/tmp}/vandrel-savecrash
+dir=${VANDREL_BENCH_DIR:-/var/tmp}/vandrel-savecrash-d$'\xe9'j$'\xe0'
+out=${OUT:-caf$'\xe9'.deu}
 rm -rf "$dir"
 mkdir -p "$dir"
 cd "$dir" || exit 2
@@ -62,14 +65,14 @@ classify() { # OUT OLD NEW
   fi
 }
 
-# waitFor backup|write PID: waits until the rewrite PID begins the backup of out.deu, or has
-# completed it (so the write of out.deu begins), or has ended.
+# waitFor backup|write PID: waits until the rewrite PID begins the backup of OUT, or has
+# completed it (so the write of OUT begins), or has ended.
 waitFor() {
   if [[ $1 == backup ]]; then
-    while [[ ! -e .out.deu.vandrel-backup-part && ! -e .out.deu.vandrel-backup ]] &&
+    while [[ ! -e .$out.vandrel-backup-part && ! -e .$out.vandrel-backup ]] &&
       kill -0 "$2" 2>/dev/null; do :; done
   else
-    while [[ ! -e .out.deu.vandrel-backup ]] && kill -0 "$2" 2>/dev/null; do :; done
+    while [[ ! -e .$out.vandrel-backup ]] && kill -0 "$2" 2>/dev/null; do :; done
   fi
 }
 
@@ -93,33 +96,44 @@ for shape in $shapes; do
     # The stage begins when the backup's part appears (from=backup) or when the backup is named
     # and the file's first byte is about to change (from=write); how long it lasts from there in
     # an uninterrupted run spreads the kills over it.
-    cp $old out.deu && ln -f out.deu out-link.deu
-    "$cli" rewrite $in out.deu &
+    cp $old "$out" && ln -f "$out" out-link.deu
+    "$cli" rewrite $in "$out" &
     pid=$!
     waitFor $from $pid
     start=$(date +%s%N)
     wait $pid || exit 2
     total=$(( ($(date +%s%N) - start) / 1000000 ))
     declare -A count=([old]=0 [new]=0 [backup]=0 [DAMAGED]=0)
+    restored=0
     for ((i = 0; i < runs; i++)); do
-      rm -f out.deu out-link.deu .out.deu.vandrel-backup .out.deu.vandrel-backup-part
-      cp $old out.deu && ln -f out.deu out-link.deu
+      rm -f "$out" out-link.deu ".$out.vandrel-backup" ".$out.vandrel-backup-part"
+      cp $old "$out" && ln -f "$out" out-link.deu
       # Kill moments from the stage's start to a little past its usual end.
       delay=$(( total * i * 110 / (runs > 1 ? runs - 1 : 1) / 100 ))
-      "$cli" rewrite $in out.deu 2>/dev/null &
+      "$cli" rewrite $in "$out" 2>/dev/null &
       pid=$!
       waitFor $from $pid
       sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
       kill -9 $pid 2>/dev/null
       wait $pid 2>/dev/null
-      class=$(classify out.deu $old $new)
+      class=$(classify "$out" $old $new)
       count[$class]=$(( ${count[$class]} + 1 ))
-      cmp -s out.deu out-link.deu || class="$class, LINKS DIFFER"
+      where=$(stage "$out")
+      if [[ $class == backup ]]; then
+        if "$cli" restore "$out" 2>/dev/null && cmp -s "$out" $old && cmp -s out-link.deu $old &&
+          [[ ! -e .$out.vandrel-backup ]]; then
+          class="backup, restored"
+          restored=$((restored + 1))
+        else
+          class="backup, RESTORE FAILED"
+        fi
+      fi
+      cmp -s "$out" out-link.deu || class="$class, LINKS DIFFER"
       printf '  %-7s kill %5d ms after the %-6s began (stage: %5d ms): %-7s (%s)\n' \
-        $shape $delay $from $total "$class" "$(stage out.deu)"
+        $shape $delay $from $total "$class" "$where"
     done
-    printf '%s, kills from the %s on: old %d, new %d, old recoverable from the backup %d, damaged %d of %d\n' \
-      $shape $from ${count[old]} ${count[new]} ${count[backup]} ${count[DAMAGED]} $runs
+    printf '%s, kills from the %s on: old %d, new %d, old recoverable from the backup %d (restored %d), damaged %d of %d\n' \
+      $shape $from ${count[old]} ${count[new]} ${count[backup]} $restored ${count[DAMAGED]} $runs
     unset count
   done
 done

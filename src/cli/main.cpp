@@ -81,6 +81,11 @@ int main(int argc, char *argv[]) {
         bool optionsEnd = false;
         bool expectFormat = false;
         for (const QByteArray &arg : raw) {
+            // set reads its own options and values, which may begin with "-".
+            if (command == "set") {
+                args.files.append(arg);
+                continue;
+            }
             if (!optionsEnd && (arg == "-h" || arg == "--help")) {
                 Cli::writeOut(kHelp);
                 return Cli::ExitOk;

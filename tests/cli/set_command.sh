@@ -28,6 +28,8 @@ printf 'NAZEV:Mail\r\nTYP:Server\r\nURL:\xe8=1\r\n\r\nNAZEV:Web\r\nTYP:Server\r\
 # A read that stops at line 4; one whose reader has something to say (a block without NAZEV).
 printf 'NAZEV: Mail\r\nURL: x\r\n\r\ngarbage\r\nNAZEV: x\r\n' >part.deu
 printf 'TYP: Server\r\nURL: x\r\n\r\n' >noname.deu
+printf 'NAZEV: A\r\nICON: 1\r\nicon: 2\r\n\r\n' >icons.deu
+printf 'NAZEV:A\r\n\r\n' >want-icons.deu
 cp cat.deu $'caf\xe9.deu'
 cp cat.deu backed.deu
 cp cat.deu .backed.deu.vandrel-backup
@@ -80,6 +82,7 @@ set --value -5 as two words|0|^2 items, 2 lines changed$||"$cli" set --match ser
 --match that matches nothing|0|^0 items, 0 lines changed$||"$cli" set --match nothing --key URL --value z cat.deu out.deu && ./same out.deu want-same.deu
 rename|0|^2 items, 2 lines changed$||"$cli" set --rename url LINK cat.deu out.deu && ./same out.deu want-rename.deu
 remove|0|^3 items, 3 lines changed$||"$cli" set --remove typ cat.deu out.deu && ./same out.deu want-remove.deu
+remove every line of a repeated key|0|^1 item, 2 lines changed$||"$cli" set --remove ICON icons.deu out.deu && ./same out.deu want-icons.deu
 remove a key no item has|0|^0 items, 0 lines changed$||"$cli" set --remove POPIS cat.deu out.deu && ./same out.deu want-same.deu
 a value in UTF-8 is written in the code page|0|^3 items, 3 lines changed$||"$cli" set --key URL --value 'č=1' cat.deu out.deu && ./same out.deu want-set-czech.deu
 from standard input to standard output|0|^3 items, 3 lines changed$|want-remove.deu|"$cli" set --remove TYP - - <cat.deu

@@ -42,10 +42,12 @@ QByteArray line(QByteArrayView key, QByteArrayView value) {
     return text.append(key).append('=').append(value);
 }
 
+// Whether the key of line (the text before its first "=") is key, which holds no "=": then the
+// line's key is key exactly when the line goes on with "=" right after key's length. A line
+// without "=" has no key, not an empty one.
 bool sameKey(QByteArrayView line, QByteArrayView key) {
-    // A line without "=" has no key, not an empty one.
-    const qsizetype eq = line.indexOf('=');
-    return eq >= 0 && CodePage::equalsIgnoreCase(line.first(eq), key);
+    const qsizetype n = key.size();
+    return line.size() > n && line[n] == '=' && CodePage::equalsIgnoreCase(line.first(n), key);
 }
 
 } // namespace
@@ -81,6 +83,9 @@ QString BulkChange::problem() const {
 }
 
 qsizetype BulkChange::changedLines(const ItemRecord &record) const {
+    // No line's key holds "=".
+    if (m_key.contains('='))
+        return 0;
     qsizetype lines = 0;
     bool found = false;
     for (qsizetype i = 0; i < record.count(); ++i) {

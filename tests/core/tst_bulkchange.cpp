@@ -190,6 +190,13 @@ private Q_SLOTS:
         QCOMPARE(change.problem(), problem);
     }
 
+    // A key with "=" is no line's key: the text before a line's first "=" is.
+    void keyWithEqualsSignMatchesNothing() {
+        const ItemList list = catalogue({"A=b=c|A=b"});
+        QCOMPARE(BulkChange::removeKey("A=b").applyToAll(list).counts, BulkChange::Counts{});
+        QCOMPARE(BulkChange::removeKey("a").countAll(list), (BulkChange::Counts{1, 2}));
+    }
+
     void matching_data() {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<int>("where");

@@ -16,6 +16,7 @@
 #include "inputfile.h"
 #include "itemlist.h"
 #include "messagelog.h"
+#include "setcommand.h"
 #include "standarddescriptors.h"
 
 #include <QFile>
@@ -241,6 +242,19 @@ void refuseClosedStandardTarget(const QByteArray &out) {
 
 int run(QByteArrayView command, const Arguments &args) {
     try {
+        if (command == "set") {
+            const std::optional<SetRequest> request = parseSet(args);
+            if (!request)
+                return ExitFailure;
+            if (!request->help) {
+                refuseClosedStandardTarget(request->out);
+                if (!request->ignoreBackup) {
+                    refuseInterruptedSave(request->in);
+                    refuseInterruptedSave(request->out);
+                }
+            }
+            return set(*request);
+        }
         if ((command == "rewrite" || command == "import-json") && args.files.size() == 2)
             refuseClosedStandardTarget(args.files.at(1));
         if (!args.ignoreBackup) {

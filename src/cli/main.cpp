@@ -37,6 +37,13 @@ const char kHelp[] =
     "                             and OUT left alone.\n"
     "  restore FILE               Put back the content that an interrupted save of FILE kept in\n"
     "                             its backup beside FILE, and remove the backup.\n"
+    "  set [--match REGEX] [--in names|keys|values|all]\n"
+    "      (--key K --value V | --rename OLD NEW | --remove K) IN OUT\n"
+    "                             Make one change to the items of IN and write them to OUT as\n"
+    "                             rewrite does: set K to V (adding K where it is missing),\n"
+    "                             rename OLD to NEW, or remove K, in every item or in those\n"
+    "                             whose names, keys, values or all REGEX matches (ignoring\n"
+    "                             case). \"N items, M lines changed\" goes to standard error.\n"
     "A FILE, IN, OLD or NEW of \"-\" reads standard input, an OUT of \"-\" writes standard\n"
     "output. File names are passed to the system as the bytes given. Only regular files are\n"
     "read.\n"
@@ -81,6 +88,11 @@ int main(int argc, char *argv[]) {
         bool optionsEnd = false;
         bool expectFormat = false;
         for (const QByteArray &arg : raw) {
+            // set reads its own options and values, which may begin with "-".
+            if (command == "set") {
+                args.files.append(arg);
+                continue;
+            }
             if (!optionsEnd && (arg == "-h" || arg == "--help")) {
                 Cli::writeOut(kHelp);
                 return Cli::ExitOk;

@@ -74,10 +74,14 @@ QList<Problem> ProblemsModel::readerProblems(const QList<Fault> &faults) {
     return problems;
 }
 
-ProblemsModel::Unique ProblemsModel::uniqueOf(QByteArrayView value) {
+ProblemsModel::Unique ProblemsModel::defaultHash(QByteArrayView value) {
+    return qHash(value, size_t(0x9e3779b97f4a7c15ull));
+}
+
+ProblemsModel::Unique ProblemsModel::uniqueOf(QByteArrayView value) const {
     if (value.isEmpty())
         return 0;
-    const Unique hash = qHash(value, size_t(0x9e3779b97f4a7c15ull));
+    const Unique hash = m_valueHash(value);
     return hash == 0 ? 1 : hash;
 }
 
@@ -155,8 +159,8 @@ void ProblemsModel::restart(QList<Problem> fileProblems) {
     m_noteWords.clear();
     m_entries.clear();
     m_starts = {0};
-    m_uniqueCounts[0].clear();
-    m_uniqueCounts[1].clear();
+    m_sameFirst[0].clear();
+    m_sameFirst[1].clear();
     std::fill(std::begin(m_counts), std::end(m_counts), 0);
     for (const Problem &problem : std::as_const(m_fileProblems))
         ++m_counts[severityIndex(problem.severity)];
@@ -204,17 +208,19 @@ void ProblemsModel::finishFullCheck() {
     beginResetModel();
     m_entries = std::move(m_pending);
     m_pending = {};
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        for (int k = 0; k < 2; ++k) {
-            if (m_entries[i].unique[k] != 0)
-                ++m_uniqueCounts[k][m_entries[i].unique[k]];
+    for (int k = 0; k < 2; ++k) {
+        m_sameFirst[k].reserve(m_entries.size());
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            link(i, k);
+        // Only a chain of two or more entries can hold a duplicate.
+        for (const int first : std::as_const(m_sameFirst[k])) {
+            if (m_entries[first].sameNext[k] < 0)
+                continue;
+            for (const auto &[index, shown] : duplicatesAmong(k, m_entries[first].unique[k]))
+                m_entries[index].shownDuplicate[k] = shown;
         }
     }
     for (Entry &entry : m_entries) {
-        for (int k = 0; k < 2; ++k) {
-            entry.shownDuplicate[k] =
-                entry.unique[k] != 0 && m_uniqueCounts[k].value(entry.unique[k]) > 1;
-        }
         count(entry, 1);
         tallyNotes(entry, 1);
     }
@@ -246,12 +252,12 @@ void ProblemsModel::rebuildStarts(qsizetype from) {
         m_starts[i + 1] = m_starts[i] + m_entries[i].rowCount();
 }
 
-void ProblemsModel::refresh(qsizetype index, const Entry *entry) {
+void ProblemsModel::refresh(qsizetype index, const Entry &entry) {
     Entry &current = m_entries[index];
-    Entry next = entry ? *entry : current;
-    for (int k = 0; k < 2; ++k) {
-        next.shownDuplicate[k] = next.unique[k] != 0 && m_uniqueCounts[k].value(next.unique[k]) > 1;
-    }
+    Entry next = entry;
+    // The chains are the model's, not the entry's content.
+    for (int k = 0; k < 2; ++k)
+        next.sameNext[k] = current.sameNext[k];
     const bool sameRows =
         next.own == current.own && next.shownDuplicate[0] == current.shownDuplicate[0] &&
         next.shownDuplicate[1] == current.shownDuplicate[1] &&
@@ -284,22 +290,90 @@ void ProblemsModel::refresh(qsizetype index, const Entry *entry) {
         Q_EMIT dataChanged(this->index(start, 0), this->index(start + kept - 1, ColumnCount - 1));
 }
 
-void ProblemsModel::refreshOther(UniqueKey key, Unique value, qsizetype except) {
-    const int k = int(key);
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (i != except && m_entries[i].unique[k] == value)
-            refresh(i);
+QByteArrayView ProblemsModel::uniqueValue(qsizetype index, int k) const {
+    const int row = m_entries[index].uniqueRow[k];
+    if (index >= m_items.count() || row < 0 || row >= m_items.record(index).count())
+        return {};
+    return ItemRecord::valueOf(m_items.record(index).lineView(row));
+}
+
+void ProblemsModel::link(qsizetype index, int k) {
+    Entry &entry = m_entries[index];
+    if (entry.unique[k] == 0)
+        return;
+    const auto found = m_sameFirst[k].find(entry.unique[k]);
+    if (found == m_sameFirst[k].end()) {
+        entry.sameNext[k] = -1;
+        m_sameFirst[k].insert(entry.unique[k], int(index));
+    } else {
+        entry.sameNext[k] = *found;
+        *found = int(index);
     }
 }
 
-void ProblemsModel::countUnique(const Entry &entry, int sign) {
-    for (int k = 0; k < 2; ++k) {
-        if (entry.unique[k] == 0)
-            continue;
-        int &n = m_uniqueCounts[k][entry.unique[k]];
-        n += sign;
-        if (n <= 0)
-            m_uniqueCounts[k].remove(entry.unique[k]);
+void ProblemsModel::unlink(qsizetype index, int k) {
+    Entry &entry = m_entries[index];
+    const auto found = m_sameFirst[k].find(entry.unique[k]);
+    if (entry.unique[k] == 0 || found == m_sameFirst[k].end())
+        return;
+    if (*found == index) {
+        if (entry.sameNext[k] >= 0)
+            *found = entry.sameNext[k];
+        else
+            m_sameFirst[k].erase(found);
+    } else {
+        for (int at = *found; at >= 0; at = m_entries[at].sameNext[k]) {
+            if (m_entries[at].sameNext[k] == index) {
+                m_entries[at].sameNext[k] = entry.sameNext[k];
+                break;
+            }
+        }
+    }
+    entry.sameNext[k] = -1;
+}
+
+bool ProblemsModel::heldByOther(int k, Unique hash, QByteArrayView value, qsizetype except) const {
+    if (hash == 0)
+        return false;
+    for (int at = m_sameFirst[k].value(hash, -1); at >= 0; at = m_entries[at].sameNext[k]) {
+        if (at != except && uniqueValue(at, k) == value)
+            return true;
+    }
+    return false;
+}
+
+QList<std::pair<qsizetype, bool>> ProblemsModel::duplicatesAmong(int k, Unique hash) const {
+    QList<qsizetype> rest;
+    for (int at = m_sameFirst[k].value(hash, -1); at >= 0; at = m_entries[at].sameNext[k])
+        rest.append(at);
+    // Values of one hash are nearly always one value: each round takes the entries equal to the
+    // first one left.
+    QList<std::pair<qsizetype, bool>> out;
+    out.reserve(rest.size());
+    QList<qsizetype> same;
+    QList<qsizetype> other;
+    while (!rest.isEmpty()) {
+        const QByteArrayView value = uniqueValue(rest.first(), k);
+        same.clear();
+        other.clear();
+        for (const qsizetype at : std::as_const(rest))
+            (uniqueValue(at, k) == value ? same : other).append(at);
+        for (const qsizetype at : std::as_const(same))
+            out.append({at, same.size() > 1});
+        rest.swap(other);
+    }
+    return out;
+}
+
+void ProblemsModel::refreshChain(int k, Unique hash, qsizetype except) {
+    if (hash == 0)
+        return;
+    for (const auto &[index, shown] : duplicatesAmong(k, hash)) {
+        if (index != except && m_entries[index].shownDuplicate[k] != shown) {
+            Entry next = m_entries[index];
+            next.shownDuplicate[k] = shown;
+            refresh(index, next);
+        }
     }
 }
 
@@ -317,22 +391,27 @@ void ProblemsModel::itemChanged(qsizetype index) {
         return;
     }
     Entry next = checked(index);
-    const Entry &current = m_entries[index];
-    const Unique before[2] = {current.unique[0], current.unique[1]};
-    countUnique(current, -1);
-    countUnique(next, 1);
-    tallyNotes(current, -1);
-    tallyNotes(next, 1);
-    refresh(index, &next);
-    // A duplicate warning comes to, or goes from, the one other item with a value that now
-    // occurs twice, or once.
+    const Unique before[2] = {m_entries[index].unique[0], m_entries[index].unique[1]};
     for (int k = 0; k < 2; ++k) {
-        if (before[k] == next.unique[k])
-            continue;
-        if (before[k] != 0 && m_uniqueCounts[k].value(before[k]) == 1)
-            refreshOther(UniqueKey(k), before[k], index);
-        if (next.unique[k] != 0 && m_uniqueCounts[k].value(next.unique[k]) == 2)
-            refreshOther(UniqueKey(k), next.unique[k], index);
+        const int row = next.uniqueRow[k];
+        const ItemRecord &record = m_items.record(index);
+        const QByteArrayView value = row >= 0 && row < record.count()
+                                         ? ItemRecord::valueOf(record.lineView(row))
+                                         : QByteArrayView();
+        next.shownDuplicate[k] = heldByOther(k, next.unique[k], value, index);
+    }
+    tallyNotes(m_entries[index], -1);
+    tallyNotes(next, 1);
+    for (int k = 0; k < 2; ++k)
+        unlink(index, k);
+    refresh(index, next);
+    for (int k = 0; k < 2; ++k) {
+        link(index, k);
+        // A duplicate warning comes to, or goes from, the other entries that held the item's
+        // value before, or hold it now.
+        refreshChain(k, before[k], index);
+        if (next.unique[k] != before[k])
+            refreshChain(k, next.unique[k], index);
     }
     Q_EMIT summaryChanged();
     updateNotes();
@@ -341,7 +420,8 @@ void ProblemsModel::itemChanged(qsizetype index) {
 void ProblemsModel::itemInserted(qsizetype index) {
     if (m_checking)
         return; // the slices reach it
-    if (m_entries.size() != m_items.count() - 1 || index > m_entries.size()) {
+    // The list only appends, which leaves the chains' indexes as they are.
+    if (m_entries.size() != m_items.count() - 1 || index != m_entries.size()) {
         itemsReset();
         return;
     }
@@ -361,16 +441,27 @@ void ProblemsModel::itemRemoved(qsizetype index) {
         return;
     }
     const Entry current = m_entries[index];
-    countUnique(current, -1);
     tallyNotes(current, -1);
-    const Entry empty;
-    refresh(index, &empty);
+    for (int k = 0; k < 2; ++k)
+        unlink(index, k);
+    refresh(index, Entry());
     m_entries.remove(index);
     m_starts.remove(index);
-    for (int k = 0; k < 2; ++k) {
-        if (current.unique[k] != 0 && m_uniqueCounts[k].value(current.unique[k]) == 1)
-            refreshOther(UniqueKey(k), current.unique[k], -1);
+    // The entries after it move up one.
+    for (Entry &entry : m_entries) {
+        for (int k = 0; k < 2; ++k) {
+            if (entry.sameNext[k] > index)
+                --entry.sameNext[k];
+        }
     }
+    for (int k = 0; k < 2; ++k) {
+        for (int &first : m_sameFirst[k]) {
+            if (first > index)
+                --first;
+        }
+    }
+    for (int k = 0; k < 2; ++k)
+        refreshChain(k, current.unique[k], -1);
     Q_EMIT summaryChanged();
     updateNotes();
 }

@@ -11,6 +11,7 @@
 #include <QList>
 
 #include <functional>
+#include <utility>
 
 class EditingWorkflow;
 class ItemList;
@@ -66,6 +67,11 @@ public:
     // "15 errors, 1,176 warnings, 3 notes"; "Checking..." during a full check.
     QString summary() const;
 
+    // The hash that groups NAZEV / IDPOLOZKY values before their bytes are compared. Any function
+    // gives the same rows, a poor one only costs time. Set it before anything is checked.
+    using ValueHash = quint64 (*)(QByteArrayView value);
+    void setValueHash(ValueHash hash) { m_valueHash = hash; }
+
     // The icons shown beside the severity's word; none by default.
     void setSeverityIcons(const QIcon &error, const QIcon &warning, const QIcon &note);
 
@@ -99,14 +105,18 @@ protected:
 
 private:
     using UniqueKey = ItemChecker::UniqueKey;
-    // A NAZEV or IDPOLOZKY value by a 64-bit hash of its bytes; 0 for none. Two different values
-    // with one hash: about one chance in 30 million for a catalogue of a million items.
+    // A NAZEV or IDPOLOZKY value by a 64-bit hash of its bytes; 0 for none. The entries of one
+    // hash are chained (Entry::sameNext, m_sameFirst), and the values themselves are compared in
+    // the list's records, so that the counts are exact without a copy of any value.
     using Unique = quint64;
-    static Unique uniqueOf(QByteArrayView value);
+    static Unique defaultHash(QByteArrayView value);
+    Unique uniqueOf(QByteArrayView value) const;
     struct Entry {
         QList<Problem> own;
         Unique unique[2] = {0, 0};
         int uniqueRow[2] = {-1, -1};
+        // The next entry whose value has the same hash, -1 at the end of the chain.
+        int sameNext[2] = {-1, -1};
         bool shownDuplicate[2] = {false, false};
         // What the item adds to the catalogue's notes, as indexes into m_noteWords.
         QList<int> unknownKeys;
@@ -124,12 +134,20 @@ private:
     Entry checked(qsizetype index) const;
     // Starts a check of every item with fileProblems as the reader's; one model reset.
     void restart(QList<Problem> fileProblems);
-    // Brings the rows of entry index in line with entry (when given) and the duplicate counts.
-    void refresh(qsizetype index, const Entry *entry = nullptr);
-    // The other entry holding value for key, whose duplicate warning may come or go.
-    void refreshOther(UniqueKey key, Unique value, qsizetype except);
+    // Brings the rows of entry index in line with entry (its duplicate warnings as it says).
+    void refresh(qsizetype index, const Entry &entry);
+    // The value of entry index for key k, as its record holds it now.
+    QByteArrayView uniqueValue(qsizetype index, int k) const;
+    // Puts entry index into, or takes it out of, the chain of its hash for key k.
+    void link(qsizetype index, int k);
+    void unlink(qsizetype index, int k);
+    // Whether an entry of the chain of value other than except holds the bytes value.
+    bool heldByOther(int k, Unique hash, QByteArrayView value, qsizetype except) const;
+    // Each entry of the chain of hash, with whether another entry holds its very value.
+    QList<std::pair<qsizetype, bool>> duplicatesAmong(int k, Unique hash) const;
+    // Brings the duplicate warnings of the chain of hash in line, except entry except's.
+    void refreshChain(int k, Unique hash, qsizetype except);
     void count(const Entry &entry, int sign);
-    void countUnique(const Entry &entry, int sign);
     void rebuildStarts(qsizetype from);
     // The entries from from on begin delta rows later.
     void shiftStarts(qsizetype from, int delta);
@@ -152,7 +170,7 @@ private:
     QList<Problem> m_fileProblems;
     QList<Entry> m_entries;
     QList<int> m_starts; // first row of each entry after the file problems; one more at the end
-    QHash<Unique, int> m_uniqueCounts[2];
+    QHash<Unique, int> m_sameFirst[2]; // the first entry of each hash's chain
     int m_counts[3] = {0, 0, 0};
     bool m_checking = false;
     bool m_sliceQueued = false;
@@ -169,4 +187,5 @@ private:
     mutable QHash<QByteArray, int> m_noteIndex;
     mutable QList<QByteArray> m_noteWords;
     QIcon m_icons[3];
+    ValueHash m_valueHash = &defaultHash;
 };

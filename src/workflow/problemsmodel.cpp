@@ -1,5 +1,6 @@
 #include "problemsmodel.h"
 
+#include "catalogueterms.h"
 #include "codepage.h"
 #include "editingworkflow.h"
 #include "itemlist.h"
@@ -85,11 +86,70 @@ ProblemsModel::Unique ProblemsModel::uniqueOf(QByteArrayView value) const {
     return hash == 0 ? 1 : hash;
 }
 
+ProblemsModel::Stored ProblemsModel::store(const Problem &problem, const ItemRecord &record) const {
+    Stored stored{problem.kind, Stored::NoKey, false, problem.row};
+    const QByteArrayView line = problem.row >= 0 && problem.row < record.count()
+                                    ? record.lineView(problem.row)
+                                    : QByteArrayView();
+    bool kept = problem.line == 0 && problem.count == 0 && problem.item < 0 &&
+                problem.severity == Problem::severityOf(problem.kind);
+    if (!problem.key.isEmpty()) {
+        if (!line.isNull() && ItemRecord::keyOf(line) == problem.key) {
+            stored.key = Stored::RowKey;
+        } else {
+            const auto &required = CatalogueTerms::RequiredKeys;
+            const auto found = std::find(required.begin(), required.end(), problem.key);
+            kept = kept && found != required.end();
+            stored.key = quint8(Stored::RequiredKey + (found - required.begin()));
+        }
+    }
+    if (!problem.value.isEmpty()) {
+        stored.rowValue = true;
+        kept = kept && !line.isNull() && ItemRecord::valueOf(line) == problem.value;
+    }
+    if (!kept) {
+        stored.key = Stored::Unusual;
+        stored.row = int(m_unusual.size());
+        m_unusual.append(problem);
+    }
+    return stored;
+}
+
+Problem::Severity ProblemsModel::severityOf(const Stored &stored) const {
+    return stored.key == Stored::Unusual ? m_unusual.value(stored.row).severity
+                                         : Problem::severityOf(stored.kind);
+}
+
+Problem ProblemsModel::unstore(const Stored &stored, qsizetype index) const {
+    if (stored.key == Stored::Unusual)
+        return m_unusual.value(stored.row);
+    Fault fault;
+    fault.kind = stored.kind;
+    fault.row = stored.row;
+    QByteArrayView line;
+    if (index >= 0 && index < m_items.count() && stored.row >= 0 &&
+        stored.row < m_items.record(index).count())
+        line = m_items.record(index).lineView(stored.row);
+    if (stored.key == Stored::RowKey)
+        fault.key = ItemRecord::keyOf(line).toByteArray();
+    else if (stored.key >= Stored::RequiredKey)
+        fault.key = CatalogueTerms::RequiredKeys[stored.key - Stored::RequiredKey].toByteArray();
+    if (stored.rowValue)
+        fault.value = ItemRecord::valueOf(line).toByteArray();
+    return Problem::of(fault);
+}
+
 ProblemsModel::Entry ProblemsModel::checked(qsizetype index) const {
     Entry entry;
     const ItemRecord &record = m_items.record(index);
-    m_checker.errors(record, entry.own);
-    m_checker.warnings(record, entry.own);
+    QList<Problem> problems;
+    m_checker.errors(record, problems);
+    m_checker.warnings(record, problems);
+    if (!problems.isEmpty()) {
+        entry.own.reserve(problems.size());
+        for (const Problem &problem : std::as_const(problems))
+            entry.own.append(store(problem, record));
+    }
     for (const UniqueKey key : {UniqueKey::Name, UniqueKey::Id}) {
         entry.unique[int(key)] =
             uniqueOf(ItemChecker::uniqueValue(record, key, &entry.uniqueRow[int(key)]));
@@ -157,6 +217,7 @@ void ProblemsModel::restart(QList<Problem> fileProblems) {
     m_tally.clear();
     m_noteIndex.clear();
     m_noteWords.clear();
+    m_unusual.clear();
     m_entries.clear();
     m_starts = {0};
     m_sameFirst[0].clear();
@@ -233,8 +294,8 @@ void ProblemsModel::finishFullCheck() {
 }
 
 void ProblemsModel::count(const Entry &entry, int sign) {
-    for (const Problem &problem : entry.own)
-        m_counts[severityIndex(problem.severity)] += sign;
+    for (const Stored &problem : entry.own)
+        m_counts[severityIndex(severityOf(problem))] += sign;
     m_counts[severityIndex(Problem::Severity::Warning)] +=
         sign * (entry.shownDuplicate[0] + entry.shownDuplicate[1]);
 }
@@ -252,7 +313,7 @@ void ProblemsModel::rebuildStarts(qsizetype from) {
         m_starts[i + 1] = m_starts[i] + m_entries[i].rowCount();
 }
 
-void ProblemsModel::refresh(qsizetype index, const Entry &entry) {
+void ProblemsModel::refresh(qsizetype index, const Entry &entry, bool recordChanged) {
     Entry &current = m_entries[index];
     Entry next = entry;
     // The chains are the model's, not the entry's content.
@@ -264,9 +325,15 @@ void ProblemsModel::refresh(qsizetype index, const Entry &entry) {
         next.uniqueRow[0] == current.uniqueRow[0] && next.uniqueRow[1] == current.uniqueRow[1] &&
         next.unique[0] == current.unique[0] && next.unique[1] == current.unique[1];
     if (sameRows) {
-        // What the item adds to the catalogue's notes may change all the same.
+        // What the item adds to the catalogue's notes may change all the same, and so may the
+        // keys and values its rows show.
         current.unknownKeys = std::move(next.unknownKeys);
         current.timestampShape = next.timestampShape;
+        const int start = int(m_fileProblems.size()) + m_starts[index];
+        if (recordChanged && current.rowCount() > 0) {
+            Q_EMIT dataChanged(this->index(start, 0),
+                               this->index(start + current.rowCount() - 1, ColumnCount - 1));
+        }
         return;
     }
     // The rows both have change in place; only the difference is inserted or removed, so that a
@@ -404,7 +471,7 @@ void ProblemsModel::itemChanged(qsizetype index) {
     tallyNotes(next, 1);
     for (int k = 0; k < 2; ++k)
         unlink(index, k);
-    refresh(index, next);
+    refresh(index, next, true);
     for (int k = 0; k < 2; ++k) {
         link(index, k);
         // A duplicate warning comes to, or goes from, the other entries that held the item's
@@ -580,7 +647,7 @@ Problem ProblemsModel::problemAt(Place at) const {
     const Entry &entry = m_entries[at.entry];
     qsizetype k = at.k;
     if (k < entry.own.size())
-        return entry.own[k];
+        return unstore(entry.own[k], at.entry);
     k -= entry.own.size();
     const int key = (k == 0 && entry.shownDuplicate[0]) ? 0 : 1;
     // The value is the record's own, as the list has it now.
@@ -610,7 +677,7 @@ Problem::Severity ProblemsModel::severity(int row) const {
         return m_fileProblems[at.k].severity;
     const Entry &entry = m_entries[at.entry];
     // The duplicates after the item's own problems are warnings.
-    return at.k < entry.own.size() ? entry.own[at.k].severity : Problem::Severity::Warning;
+    return at.k < entry.own.size() ? severityOf(entry.own[at.k]) : Problem::Severity::Warning;
 }
 
 int ProblemsModel::compare(int a, int b, int column) const {

@@ -15,6 +15,7 @@
 
 class EditingWorkflow;
 class ItemList;
+class ItemRecord;
 
 // Every problem of the stored items, one row each (item name, severity, message, the file's line
 // for the reader's messages): the reader's messages of the last Load first, then item by item its
@@ -111,8 +112,21 @@ private:
     using Unique = quint64;
     static Unique defaultHash(QByteArrayView value);
     Unique uniqueOf(QByteArrayView value) const;
+    // A problem of an item as the model keeps it: its kind and row, its key and value taken from
+    // the record when it is shown, so that no text of the catalogue is held twice.
+    struct Stored {
+        enum KeyFrom : quint8 { NoKey, RowKey, Unusual, RequiredKey };
+        Problem::Kind kind = Problem::Kind::Unspecified;
+        quint8 key = NoKey;    // a KeyFrom; RequiredKey + i for CatalogueTerms::RequiredKeys[i]
+        bool rowValue = false; // the value is the row's
+        int row = -1;          // the record's row; for Unusual, the index in m_unusual
+        friend bool operator==(const Stored &, const Stored &) = default;
+    };
+    Stored store(const Problem &problem, const ItemRecord &record) const;
+    Problem unstore(const Stored &stored, qsizetype index) const;
+    Problem::Severity severityOf(const Stored &stored) const;
     struct Entry {
-        QList<Problem> own;
+        QList<Stored> own;
         Unique unique[2] = {0, 0};
         int uniqueRow[2] = {-1, -1};
         // The next entry whose value has the same hash, -1 at the end of the chain.
@@ -135,7 +149,8 @@ private:
     // Starts a check of every item with fileProblems as the reader's; one model reset.
     void restart(QList<Problem> fileProblems);
     // Brings the rows of entry index in line with entry (its duplicate warnings as it says).
-    void refresh(qsizetype index, const Entry &entry);
+    // recordChanged: the record was changed, so that rows that stay may read differently.
+    void refresh(qsizetype index, const Entry &entry, bool recordChanged = false);
     // The value of entry index for key k, as its record holds it now.
     QByteArrayView uniqueValue(qsizetype index, int k) const;
     // Puts entry index into, or takes it out of, the chain of its hash for key k.
@@ -188,4 +203,7 @@ private:
     mutable QList<QByteArray> m_noteWords;
     QIcon m_icons[3];
     ValueHash m_valueHash = &defaultHash;
+    // Problems that the record cannot give back (none that the checker makes today); kept until
+    // the next full check.
+    mutable QList<Problem> m_unusual;
 };

@@ -405,6 +405,27 @@ private Q_SLOTS:
         rename(b.items.count() - 1, "A", QByteArray());
         QCOMPARE(rowsOf(b.problems), expected());
         QCOMPARE(b.problems.warningCount(), int(expected().filter(u"also used"_qs).size()));
+        // Many more items than the buckets were made for: each name twice.
+        for (int i = 0; i < 150; ++i) {
+            const QByteArray name = "G" + QByteArray::number(i % 75);
+            b.items.append(name, item(name, QByteArray::number(i)));
+        }
+        QCOMPARE(rowsOf(b.problems), expected());
+        QCOMPARE(b.problems.warningCount(), int(expected().filter(u"also used"_qs).size()));
+    }
+
+    // A record changed so that its problems keep their kinds and rows still shows what it holds
+    // now: the rows are reported changed.
+    void valuesChangedInPlaceAreReported() {
+        Bare b;
+        b.add("A", {"TYP=Web", "NAZEV=A", "URL=bad one"});
+        b.problems.itemsReset();
+        QCOMPARE(rowsOf(b.problems), QStringList{u"A: URL is not a well-formed URL: bad one"_qs});
+        QSignalSpy changed(&b.problems, &QAbstractItemModel::dataChanged);
+        b.items.setRecord(0, record({"TYP=Web", "NAZEV=A", "URL=bad two"}));
+        QCOMPARE(rowsOf(b.problems), QStringList{u"A: URL is not a well-formed URL: bad two"_qs});
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
     }
 
     void largeCatalogueIsCheckedBetweenEvents() {

@@ -2,7 +2,7 @@
 // resident memory added (after malloc_trim(0)) against the file's size: the catalogue read into
 // an ItemList, the problems check over it (ProblemsModel), the panel's sorted and filtered view
 // of it (ProblemsProxyModel), and the find index (ItemFinder) after a search of every value.
-// Prints the time the full check took too. Run it in a process of its own per file.
+// Prints the time the full check took too (wall and CPU). Run it in a process of its own per file.
 
 #include "cataloguereader.h"
 #include "itemfinder.h"
@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -30,6 +31,12 @@ double residentMb() {
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() < 2 ? 0
                              : double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 } // namespace
@@ -59,9 +66,11 @@ int main(int argc, char *argv[]) {
     ProblemsModel problems(items, QLocale::c());
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = processCpuMs();
     problems.itemsReset();
     problems.finishCheck();
     const qint64 checkMs = timer.elapsed();
+    const double checkCpuMs = processCpuMs() - cpuStart;
     step("ProblemsModel");
 
     ProblemsProxyModel shown(problems);
@@ -73,8 +82,9 @@ int main(int argc, char *argv[]) {
     finder.matches();
     step("ItemFinder after a search");
 
-    std::printf("  %-34s %8.1f MB  %5.2f x file\nitems %lld, full check %lld ms (%s)\n", "total",
-                last - start, (last - start) / fileMb, static_cast<long long>(items.count()),
-                static_cast<long long>(checkMs), qPrintable(problems.summary()));
+    std::printf(
+        "  %-34s %8.1f MB  %5.2f x file\nitems %lld, full check %lld ms wall, %.0f ms CPU (%s)\n",
+        "total", last - start, (last - start) / fileMb, static_cast<long long>(items.count()),
+        static_cast<long long>(checkMs), checkCpuMs, qPrintable(problems.summary()));
     return 0;
 }

@@ -131,7 +131,10 @@ QList<QByteArray> ProblemsOutput::jsonLines(const QString &file) const {
     lines.reserve(m_problems.size());
     for (qsizetype i = 0; i < m_problems.size(); ++i) {
         const Problem &problem = m_problems[i];
-        const qsizetype item = m_itemOf[i];
+        // A reader's problem may name the entry it made.
+        const qsizetype item = m_itemOf[i] >= 0                                      ? m_itemOf[i]
+                               : problem.item >= 0 && problem.item < m_items.count() ? problem.item
+                                                                                     : -1;
         QByteArray line = "{\"file\":\"";
         appendJsonText(line, file);
         line.append("\",\"item\":");

@@ -1,5 +1,7 @@
 #include "cataloguetally.h"
 
+#include "codepage.h"
+
 #include <algorithm>
 
 namespace {
@@ -19,17 +21,29 @@ void change(QHash<QByteArray, Count> &counts, const QByteArray &key, int sign) {
     }
 }
 
-void appendNotes(QList<Problem> &out, const QHash<QByteArray, qint64> &counts, Fault::Kind kind) {
-    QList<QByteArray> keys = counts.keys();
-    std::sort(keys.begin(), keys.end());
-    for (const QByteArray &key : std::as_const(keys)) {
+QByteArray folded(const QByteArray &key) {
+    QByteArray out(key.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < key.size(); ++i)
+        out[i] = char(CodePage::foldCase(static_cast<unsigned char>(key[i])));
+    return out;
+}
+
+struct Note {
+    QByteArray word;
+    qint64 count = 0;
+};
+
+void appendNotes(QList<Problem> &out, QList<Note> notes, Fault::Kind kind) {
+    std::sort(notes.begin(), notes.end(),
+              [](const Note &a, const Note &b) { return a.word < b.word; });
+    for (Note &note : notes) {
         Fault fault;
         fault.kind = kind;
         if (kind == Fault::Kind::UnknownKey)
-            fault.key = key;
+            fault.key = std::move(note.word);
         else
-            fault.value = key;
-        fault.count = counts.value(key);
+            fault.value = std::move(note.word);
+        fault.count = note.count;
         out.append(Problem::of(fault));
     }
 }
@@ -40,7 +54,7 @@ void CatalogueTally::add(const ItemFacts &facts) {
     for (int k = 0; k < 2; ++k)
         change(m_unique[k], facts.unique[k], 1);
     for (const QByteArray &key : facts.unknownKeys)
-        change(m_unknownKeys, key, 1);
+        changeKey(key, 1);
     change(m_timestampShapes, facts.timestampShape, 1);
 }
 
@@ -50,9 +64,26 @@ void CatalogueTally::remove(const ItemFacts &facts) {
             change(m_unique[k], facts.unique[k], -1);
     }
     for (const QByteArray &key : facts.unknownKeys)
-        change(m_unknownKeys, key, -1);
+        changeKey(key, -1);
     if (!facts.timestampShape.isEmpty())
         change(m_timestampShapes, facts.timestampShape, -1);
+}
+
+void CatalogueTally::changeKey(const QByteArray &key, int sign) {
+    if (key.isEmpty())
+        return;
+    const QByteArray word = folded(key);
+    auto it = m_unknownKeys.find(word);
+    if (sign > 0) {
+        if (it == m_unknownKeys.end())
+            it = m_unknownKeys.insert(word, KeyCount());
+        ++it->items;
+        change(it->spellings, key, 1);
+    } else if (it != m_unknownKeys.end() && it->spellings.contains(key)) {
+        change(it->spellings, key, -1);
+        if (--it->items <= 0)
+            m_unknownKeys.erase(it);
+    }
 }
 
 void CatalogueTally::clear() {
@@ -70,7 +101,22 @@ int CatalogueTally::count(UniqueKey key, QByteArrayView value) const {
 
 QList<Problem> CatalogueTally::notes() const {
     QList<Problem> out;
-    appendNotes(out, m_unknownKeys, Fault::Kind::UnknownKey);
-    appendNotes(out, m_timestampShapes, Fault::Kind::TimestampFormat);
+    QList<Note> keys;
+    keys.reserve(m_unknownKeys.size());
+    for (const KeyCount &count : m_unknownKeys) {
+        const QByteArray *first = nullptr;
+        for (auto it = count.spellings.cbegin(); it != count.spellings.cend(); ++it) {
+            if (!first || it.key() < *first)
+                first = &it.key();
+        }
+        if (first)
+            keys.append({*first, count.items});
+    }
+    appendNotes(out, std::move(keys), Fault::Kind::UnknownKey);
+    QList<Note> shapes;
+    shapes.reserve(m_timestampShapes.size());
+    for (auto it = m_timestampShapes.cbegin(); it != m_timestampShapes.cend(); ++it)
+        shapes.append({it.key(), it.value()});
+    appendNotes(out, std::move(shapes), Fault::Kind::TimestampFormat);
     return out;
 }

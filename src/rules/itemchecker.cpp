@@ -1,11 +1,13 @@
 #include "itemchecker.h"
 
 #include "catalogueterms.h"
+#include "codepage.h"
 #include "itemlist.h"
 #include "itemrecord.h"
 #include "validation.h"
 #include "valuechecks.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
@@ -42,6 +44,22 @@ Key classify(QByteArrayView key) {
         return Key::Unknown;
     }
 }
+
+// Keys compared ignoring letter case, as a record looks them up.
+struct FoldedHash {
+    size_t operator()(std::string_view key) const {
+        size_t hash = 14695981039346656037ull;
+        for (const char c : key)
+            hash = (hash ^ CodePage::foldCase(static_cast<unsigned char>(c))) * 1099511628211ull;
+        return hash;
+    }
+};
+struct FoldedEqual {
+    bool operator()(std::string_view a, std::string_view b) const {
+        return CodePage::equalsIgnoreCase(QByteArrayView(a.data(), qsizetype(a.size())),
+                                          QByteArrayView(b.data(), qsizetype(b.size())));
+    }
+};
 
 bool isAreaText(QByteArrayView value) {
     for (const char c : value) {
@@ -123,9 +141,9 @@ CatalogueTally::ItemFacts ItemChecker::facts(const ItemRecord &record) const {
             facts.uniqueRow[int(key)] = row;
         }
     }
-    // Each unknown key once: a few are looked up in the list, many through a set, so that an item
-    // of 100k keys costs what its keys cost.
-    std::unordered_set<std::string_view> seen;
+    // Each unknown key once, ignoring letter case: a few are looked up in the list, many through a
+    // set, so that an item of 100k keys costs what its keys cost.
+    std::unordered_set<std::string_view, FoldedHash, FoldedEqual> seen;
     for (int row = 0; row < record.count(); ++row) {
         const QByteArrayView line = record.lineView(row);
         const QByteArrayView key = ItemRecord::keyOf(line);
@@ -135,7 +153,10 @@ CatalogueTally::ItemFacts ItemChecker::facts(const ItemRecord &record) const {
         if (kind == Key::Unknown) {
             bool fresh;
             if (facts.unknownKeys.size() < kListedKeys) {
-                fresh = !facts.unknownKeys.contains(key);
+                fresh = std::none_of(facts.unknownKeys.cbegin(), facts.unknownKeys.cend(),
+                                     [key](const QByteArray &known) {
+                                         return CodePage::equalsIgnoreCase(known, key);
+                                     });
             } else {
                 if (seen.empty()) {
                     for (const QByteArray &known : std::as_const(facts.unknownKeys))

@@ -24,6 +24,9 @@ struct Problem {
     QByteArray value;
     // The items a note about the whole catalogue concerns; 0 otherwise.
     qint64 count = 0;
+    // The item a reader's problem is about (Fault::item: the entry appended for a block without a
+    // name), -1 for none. The problems of stored items leave it -1: their lists say whose they are.
+    qsizetype item = -1;
 
     // The severity of a kind: the reader's and the validation's faults are errors, the notes
     // about the whole catalogue information, the rest warnings.
@@ -55,7 +58,8 @@ struct Problem {
                 fault.kind,
                 fault.key,
                 fault.value,
-                fault.count};
+                fault.count,
+                fault.item};
     }
 
     friend bool operator==(const Problem &, const Problem &) = default;

@@ -1,5 +1,6 @@
 #include "problemsmodel.h"
 
+#include "catalogueterms.h"
 #include "codepage.h"
 #include "editingworkflow.h"
 #include "itemlist.h"
@@ -74,49 +75,169 @@ QList<Problem> ProblemsModel::readerProblems(const QList<Fault> &faults) {
     return problems;
 }
 
-ProblemsModel::Unique ProblemsModel::uniqueOf(QByteArrayView value) {
+quint64 ProblemsModel::defaultHash(QByteArrayView value) {
+    return qHash(value, size_t(0x9e3779b97f4a7c15ull));
+}
+
+ProblemsModel::Unique ProblemsModel::uniqueOf(QByteArrayView value) const {
     if (value.isEmpty())
         return 0;
-    const Unique hash = qHash(value, size_t(0x9e3779b97f4a7c15ull));
+    const quint64 wide = m_valueHash(value);
+    const Unique hash = Unique(wide ^ (wide >> 32));
     return hash == 0 ? 1 : hash;
 }
 
-ProblemsModel::Entry ProblemsModel::checked(qsizetype index) const {
-    Entry entry;
+ProblemsModel::Stored ProblemsModel::store(const Problem &problem, const ItemRecord &record) const {
+    Stored stored{problem.kind, Stored::NoKey, false, problem.row};
+    const QByteArrayView line = problem.row >= 0 && problem.row < record.count()
+                                    ? record.lineView(problem.row)
+                                    : QByteArrayView();
+    bool kept = problem.line == 0 && problem.count == 0 && problem.item < 0 &&
+                problem.severity == Problem::severityOf(problem.kind);
+    if (!problem.key.isEmpty()) {
+        if (!line.isNull() && ItemRecord::keyOf(line) == problem.key) {
+            stored.key = Stored::RowKey;
+        } else {
+            const auto &required = CatalogueTerms::RequiredKeys;
+            const auto found = std::find(required.begin(), required.end(), problem.key);
+            kept = kept && found != required.end();
+            stored.key = quint8(Stored::RequiredKey + (found - required.begin()));
+        }
+    }
+    if (!problem.value.isEmpty()) {
+        stored.rowValue = true;
+        kept = kept && !line.isNull() && ItemRecord::valueOf(line) == problem.value;
+    }
+    if (!kept) {
+        stored.key = Stored::Unusual;
+        stored.row = int(m_unusual.size());
+        m_unusual.append(problem);
+    }
+    return stored;
+}
+
+Problem::Severity ProblemsModel::severityOf(const Stored &stored) const {
+    return stored.key == Stored::Unusual ? m_unusual.value(stored.row).severity
+                                         : Problem::severityOf(stored.kind);
+}
+
+Problem ProblemsModel::unstore(const Stored &stored, qsizetype index) const {
+    if (stored.key == Stored::Unusual)
+        return m_unusual.value(stored.row);
+    Fault fault;
+    fault.kind = stored.kind;
+    fault.row = stored.row;
+    QByteArrayView line;
+    if (index >= 0 && index < m_items.count() && stored.row >= 0 &&
+        stored.row < m_items.record(index).count())
+        line = m_items.record(index).lineView(stored.row);
+    if (stored.key == Stored::RowKey)
+        fault.key = ItemRecord::keyOf(line).toByteArray();
+    else if (stored.key >= Stored::RequiredKey)
+        fault.key = CatalogueTerms::RequiredKeys[stored.key - Stored::RequiredKey].toByteArray();
+    if (stored.rowValue)
+        fault.value = ItemRecord::valueOf(line).toByteArray();
+    return Problem::of(fault);
+}
+
+ProblemsModel::Checked ProblemsModel::checked(qsizetype index) const {
+    Checked out;
+    Entry &entry = out.entry;
     const ItemRecord &record = m_items.record(index);
-    m_checker.errors(record, entry.own);
-    m_checker.warnings(record, entry.own);
+    QList<Problem> problems;
+    m_checker.errors(record, problems);
+    m_checker.warnings(record, problems);
+    if (!problems.isEmpty()) {
+        out.own.reserve(problems.size());
+        for (const Problem &problem : std::as_const(problems))
+            out.own.append(store(problem, record));
+        entry.ownCount = int(out.own.size());
+    }
     for (const UniqueKey key : {UniqueKey::Name, UniqueKey::Id}) {
         entry.unique[int(key)] =
             uniqueOf(ItemChecker::uniqueValue(record, key, &entry.uniqueRow[int(key)]));
     }
     CatalogueTally::ItemFacts facts = m_checker.facts(record);
-    entry.unknownKeys.reserve(facts.unknownKeys.size());
-    for (QByteArray &key : facts.unknownKeys)
-        entry.unknownKeys.append(noteWord(std::move(key)));
+    const auto note = [&entry, this](int word) {
+        if (word < 64) {
+            entry.notes |= quint64(1) << word;
+            return;
+        }
+        if (entry.moreNotes < 0) {
+            if (m_freeMoreNotes.isEmpty()) {
+                entry.moreNotes = int(m_moreNotes.size());
+                m_moreNotes.append(QList<int>());
+            } else {
+                entry.moreNotes = m_freeMoreNotes.takeLast();
+            }
+        }
+        m_moreNotes[entry.moreNotes].append(word);
+    };
+    for (const QByteArray &key : std::as_const(facts.unknownKeys))
+        note(noteWord(key, false));
     if (!facts.timestampShape.isEmpty())
-        entry.timestampShape = noteWord(std::move(facts.timestampShape));
-    return entry;
+        note(noteWord(facts.timestampShape, true));
+    return out;
 }
 
-int ProblemsModel::noteWord(QByteArray word) const {
-    const auto found = m_noteIndex.constFind(word);
+void ProblemsModel::appendPending(Checked checked) {
+    m_pending.append(checked.entry);
+    m_pendingOwn.append(checked.own);
+    m_pendingOwnStarts.append(int(m_pendingOwn.size()));
+}
+
+void ProblemsModel::replaceOwn(QList<Stored> &own, QList<int> &starts, qsizetype index,
+                               const QList<Stored> &with) {
+    const qsizetype from = starts[index];
+    const qsizetype old = starts[index + 1] - from;
+    const qsizetype now = with.size();
+    if (now > old)
+        own.insert(from + old, now - old, Stored());
+    else if (now < old)
+        own.remove(from + now, old - now);
+    std::copy(with.cbegin(), with.cend(), own.begin() + from);
+    if (now != old) {
+        for (qsizetype i = index + 1; i < starts.size(); ++i)
+            starts[i] += int(now - old);
+    }
+}
+
+int ProblemsModel::noteWord(const QByteArray &word, bool shape) const {
+    const QByteArray key = (shape ? 'T' : 'K') + word;
+    const auto found = m_noteIndex.constFind(key);
     if (found != m_noteIndex.cend())
         return *found;
     const int index = int(m_noteWords.size());
-    m_noteIndex.insert(word, index);
-    m_noteWords.append(std::move(word));
+    m_noteIndex.insert(key, index);
+    m_noteWords.append(word);
+    m_noteIsShape.append(shape);
     return index;
 }
 
+void ProblemsModel::releaseNotes(Entry &entry) {
+    if (entry.moreNotes < 0)
+        return;
+    m_moreNotes[entry.moreNotes].clear();
+    m_freeMoreNotes.append(entry.moreNotes);
+    entry.moreNotes = -1;
+}
+
 void ProblemsModel::tallyNotes(const Entry &entry, int sign) {
-    if (entry.unknownKeys.isEmpty() && entry.timestampShape < 0)
+    if (entry.notes == 0 && entry.moreNotes < 0)
         return;
     CatalogueTally::ItemFacts facts;
-    for (const int key : entry.unknownKeys)
-        facts.unknownKeys.append(m_noteWords[key]);
-    if (entry.timestampShape >= 0)
-        facts.timestampShape = m_noteWords[entry.timestampShape];
+    const auto add = [&facts, this](int word) {
+        if (m_noteIsShape[word])
+            facts.timestampShape = m_noteWords[word];
+        else
+            facts.unknownKeys.append(m_noteWords[word]);
+    };
+    for (quint64 bits = entry.notes; bits != 0; bits &= bits - 1)
+        add(qCountTrailingZeroBits(bits));
+    if (entry.moreNotes >= 0) {
+        for (const int word : std::as_const(m_moreNotes[entry.moreNotes]))
+            add(word);
+    }
     if (sign > 0)
         m_tally.add(facts);
     else
@@ -153,14 +274,24 @@ void ProblemsModel::restart(QList<Problem> fileProblems) {
     m_tally.clear();
     m_noteIndex.clear();
     m_noteWords.clear();
+    m_noteIsShape.clear();
+    m_moreNotes.clear();
+    m_freeMoreNotes.clear();
+    m_unusual.clear();
     m_entries.clear();
     m_starts = {0};
-    m_uniqueCounts[0].clear();
-    m_uniqueCounts[1].clear();
+    for (int k = 0; k < 2; ++k) {
+        m_heads[k].clear();
+        m_linked[k] = 0;
+    }
     std::fill(std::begin(m_counts), std::end(m_counts), 0);
     for (const Problem &problem : std::as_const(m_fileProblems))
         ++m_counts[severityIndex(problem.severity)];
     m_pending.clear();
+    m_own.clear();
+    m_ownStarts = {0};
+    m_pendingOwn.clear();
+    m_pendingOwnStarts = {0};
     m_checking = m_items.count() > 0;
     endResetModel();
     if (m_checking) {
@@ -182,7 +313,7 @@ void ProblemsModel::checkSlice() {
     timer.start();
     m_pending.reserve(m_items.count());
     while (m_pending.size() < m_items.count() && timer.elapsed() < kSliceMs)
-        m_pending.append(checked(m_pending.size()));
+        appendPending(checked(m_pending.size()));
     if (m_pending.size() < m_items.count()) {
         m_sliceQueued = true;
         QTimer::singleShot(0, this, &ProblemsModel::checkSlice);
@@ -196,7 +327,7 @@ void ProblemsModel::finishCheck() {
         return;
     m_pending.reserve(m_items.count());
     while (m_pending.size() < m_items.count())
-        m_pending.append(checked(m_pending.size()));
+        appendPending(checked(m_pending.size()));
     finishFullCheck();
 }
 
@@ -204,19 +335,37 @@ void ProblemsModel::finishFullCheck() {
     beginResetModel();
     m_entries = std::move(m_pending);
     m_pending = {};
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        for (int k = 0; k < 2; ++k) {
-            if (m_entries[i].unique[k] != 0)
-                ++m_uniqueCounts[k][m_entries[i].unique[k]];
+    m_own = std::move(m_pendingOwn);
+    m_pendingOwn = {};
+    m_ownStarts = std::move(m_pendingOwnStarts);
+    m_pendingOwnStarts = {0};
+    for (int k = 0; k < 2; ++k) {
+        reserveBuckets(k, m_entries.size());
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            link(i, k);
+        // Only an entry whose bucket holds another entry of its hash can be a duplicate; the
+        // entries of one hash are settled at once, the first time one of them comes.
+        QList<bool> settled;
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            const Unique hash = m_entries[i].unique[k];
+            if (hash == 0 || (!settled.isEmpty() && settled[i]))
+                continue;
+            bool shared = false;
+            for (int at = firstOf(k, hash); at >= 0 && !shared; at = m_entries[at].sameNext[k])
+                shared = at != i && m_entries[at].unique[k] == hash;
+            if (!shared)
+                continue;
+            if (settled.isEmpty())
+                settled.resize(m_entries.size(), false);
+            for (const auto &[index, shown] : duplicatesAmong(k, hash)) {
+                m_entries[index].shownDuplicate[k] = shown;
+                settled[index] = true;
+            }
         }
     }
-    for (Entry &entry : m_entries) {
-        for (int k = 0; k < 2; ++k) {
-            entry.shownDuplicate[k] =
-                entry.unique[k] != 0 && m_uniqueCounts[k].value(entry.unique[k]) > 1;
-        }
-        count(entry, 1);
-        tallyNotes(entry, 1);
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        count(m_entries[i], m_own.constData() + m_ownStarts[i], 1);
+        tallyNotes(m_entries[i], 1);
     }
     m_starts.resize(m_entries.size() + 1);
     rebuildStarts(0);
@@ -226,9 +375,9 @@ void ProblemsModel::finishFullCheck() {
     updateNotes();
 }
 
-void ProblemsModel::count(const Entry &entry, int sign) {
-    for (const Problem &problem : entry.own)
-        m_counts[severityIndex(problem.severity)] += sign;
+void ProblemsModel::count(const Entry &entry, const Stored *own, int sign) {
+    for (int k = 0; k < entry.ownCount; ++k)
+        m_counts[severityIndex(severityOf(own[k]))] += sign;
     m_counts[severityIndex(Problem::Severity::Warning)] +=
         sign * (entry.shownDuplicate[0] + entry.shownDuplicate[1]);
 }
@@ -246,21 +395,32 @@ void ProblemsModel::rebuildStarts(qsizetype from) {
         m_starts[i + 1] = m_starts[i] + m_entries[i].rowCount();
 }
 
-void ProblemsModel::refresh(qsizetype index, const Entry *entry) {
+void ProblemsModel::refresh(qsizetype index, const Entry &entry, const QList<Stored> *own,
+                            bool recordChanged) {
     Entry &current = m_entries[index];
-    Entry next = entry ? *entry : current;
-    for (int k = 0; k < 2; ++k) {
-        next.shownDuplicate[k] = next.unique[k] != 0 && m_uniqueCounts[k].value(next.unique[k]) > 1;
-    }
+    Entry next = entry;
+    const Stored *currentOwn = m_own.constData() + m_ownStarts[index];
+    next.ownCount = own ? int(own->size()) : current.ownCount;
+    const bool sameOwn =
+        !own || std::equal(own->cbegin(), own->cend(), currentOwn, currentOwn + current.ownCount);
+    // The chains are the model's, not the entry's content.
+    for (int k = 0; k < 2; ++k)
+        next.sameNext[k] = current.sameNext[k];
     const bool sameRows =
-        next.own == current.own && next.shownDuplicate[0] == current.shownDuplicate[0] &&
+        sameOwn && next.shownDuplicate[0] == current.shownDuplicate[0] &&
         next.shownDuplicate[1] == current.shownDuplicate[1] &&
         next.uniqueRow[0] == current.uniqueRow[0] && next.uniqueRow[1] == current.uniqueRow[1] &&
         next.unique[0] == current.unique[0] && next.unique[1] == current.unique[1];
     if (sameRows) {
-        // What the item adds to the catalogue's notes may change all the same.
-        current.unknownKeys = std::move(next.unknownKeys);
-        current.timestampShape = next.timestampShape;
+        // What the item adds to the catalogue's notes may change all the same, and so may the
+        // keys and values its rows show.
+        current.notes = next.notes;
+        current.moreNotes = next.moreNotes;
+        const int start = int(m_fileProblems.size()) + m_starts[index];
+        if (recordChanged && current.rowCount() > 0) {
+            Q_EMIT dataChanged(this->index(start, 0),
+                               this->index(start + current.rowCount() - 1, ColumnCount - 1));
+        }
         return;
     }
     // The rows both have change in place; only the difference is inserted or removed, so that a
@@ -272,9 +432,11 @@ void ProblemsModel::refresh(qsizetype index, const Entry *entry) {
         beginInsertRows(QModelIndex(), start + old, start + now - 1);
     else if (now < old)
         beginRemoveRows(QModelIndex(), start + now, start + old - 1);
-    count(current, -1);
+    count(current, currentOwn, -1);
     current = std::move(next);
-    count(current, 1);
+    if (own)
+        replaceOwn(m_own, m_ownStarts, index, *own);
+    count(current, m_own.constData() + m_ownStarts[index], 1);
     shiftStarts(index + 1, now - old);
     if (now > old)
         endInsertRows();
@@ -284,22 +446,119 @@ void ProblemsModel::refresh(qsizetype index, const Entry *entry) {
         Q_EMIT dataChanged(this->index(start, 0), this->index(start + kept - 1, ColumnCount - 1));
 }
 
-void ProblemsModel::refreshOther(UniqueKey key, Unique value, qsizetype except) {
-    const int k = int(key);
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (i != except && m_entries[i].unique[k] == value)
-            refresh(i);
-    }
+QByteArrayView ProblemsModel::uniqueValue(qsizetype index, int k) const {
+    const int row = m_entries[index].uniqueRow[k];
+    if (index >= m_items.count() || row < 0 || row >= m_items.record(index).count())
+        return {};
+    return ItemRecord::valueOf(m_items.record(index).lineView(row));
 }
 
-void ProblemsModel::countUnique(const Entry &entry, int sign) {
-    for (int k = 0; k < 2; ++k) {
-        if (entry.unique[k] == 0)
-            continue;
-        int &n = m_uniqueCounts[k][entry.unique[k]];
-        n += sign;
-        if (n <= 0)
-            m_uniqueCounts[k].remove(entry.unique[k]);
+int ProblemsModel::firstOf(int k, Unique hash) const {
+    const QList<int> &heads = m_heads[k];
+    return heads.isEmpty() ? -1 : heads[qsizetype(hash & (heads.size() - 1))];
+}
+
+void ProblemsModel::reserveBuckets(int k, qsizetype linked) {
+    if (linked <= m_heads[k].size())
+        return;
+    qsizetype size = 64;
+    while (size < linked)
+        size *= 2;
+    m_heads[k].fill(-1, size);
+    m_linked[k] = 0;
+    // The caller links the entries again.
+    for (Entry &entry : m_entries)
+        entry.sameNext[k] = -1;
+}
+
+void ProblemsModel::link(qsizetype index, int k) {
+    Entry &entry = m_entries[index];
+    if (entry.unique[k] == 0)
+        return;
+    if (m_linked[k] + 1 > m_heads[k].size()) {
+        // Every linked entry goes into the larger table again.
+        QList<qsizetype> linked;
+        linked.reserve(m_linked[k]);
+        for (const int head : std::as_const(m_heads[k])) {
+            for (int at = head; at >= 0; at = m_entries[at].sameNext[k])
+                linked.append(at);
+        }
+        reserveBuckets(k, 2 * (m_linked[k] + 1));
+        for (const qsizetype at : std::as_const(linked))
+            link(at, k);
+    }
+    int &head = m_heads[k][qsizetype(entry.unique[k] & (m_heads[k].size() - 1))];
+    entry.sameNext[k] = head;
+    head = int(index);
+    ++m_linked[k];
+}
+
+void ProblemsModel::unlink(qsizetype index, int k) {
+    Entry &entry = m_entries[index];
+    if (entry.unique[k] == 0 || m_heads[k].isEmpty())
+        return;
+    int &head = m_heads[k][qsizetype(entry.unique[k] & (m_heads[k].size() - 1))];
+    bool found = head == index;
+    if (found) {
+        head = entry.sameNext[k];
+    } else {
+        for (int at = head; at >= 0; at = m_entries[at].sameNext[k]) {
+            if (m_entries[at].sameNext[k] == index) {
+                m_entries[at].sameNext[k] = entry.sameNext[k];
+                found = true;
+                break;
+            }
+        }
+    }
+    if (found)
+        --m_linked[k];
+    entry.sameNext[k] = -1;
+}
+
+bool ProblemsModel::heldByOther(int k, Unique hash, QByteArrayView value, qsizetype except) const {
+    if (hash == 0)
+        return false;
+    for (int at = firstOf(k, hash); at >= 0; at = m_entries[at].sameNext[k]) {
+        if (at != except && m_entries[at].unique[k] == hash && uniqueValue(at, k) == value)
+            return true;
+    }
+    return false;
+}
+
+QList<std::pair<qsizetype, bool>> ProblemsModel::duplicatesAmong(int k, Unique hash) const {
+    QList<qsizetype> rest;
+    for (int at = firstOf(k, hash); at >= 0; at = m_entries[at].sameNext[k]) {
+        if (m_entries[at].unique[k] == hash)
+            rest.append(at);
+    }
+    // Values of one hash are nearly always one value: each round takes the entries equal to the
+    // first one left.
+    QList<std::pair<qsizetype, bool>> out;
+    out.reserve(rest.size());
+    QList<qsizetype> same;
+    QList<qsizetype> other;
+    while (!rest.isEmpty()) {
+        const QByteArrayView value = uniqueValue(rest.first(), k);
+        same.clear();
+        other.clear();
+        for (const qsizetype at : std::as_const(rest))
+            (uniqueValue(at, k) == value ? same : other).append(at);
+        for (const qsizetype at : std::as_const(same))
+            out.append({at, same.size() > 1});
+        rest.swap(other);
+    }
+    return out;
+}
+
+void ProblemsModel::refreshChain(int k, Unique hash, qsizetype except) {
+    if (hash == 0)
+        return;
+    for (const auto &[index, shown] : duplicatesAmong(k, hash)) {
+        if (index != except && m_entries[index].shownDuplicate[k] != shown) {
+            Entry next = m_entries[index];
+            next.shownDuplicate[k] = shown;
+            refresh(index, next, nullptr);
+        }
     }
 }
 
@@ -308,31 +567,42 @@ void ProblemsModel::itemChanged(qsizetype index) {
         return;
     if (m_checking) {
         // The slices take the item as it is now when they reach it.
-        if (index < m_pending.size())
-            m_pending[index] = checked(index);
+        if (index < m_pending.size()) {
+            releaseNotes(m_pending[index]);
+            Checked again = checked(index);
+            m_pending[index] = again.entry;
+            replaceOwn(m_pendingOwn, m_pendingOwnStarts, index, again.own);
+        }
         return;
     }
     if (m_entries.size() != m_items.count()) {
         itemsReset();
         return;
     }
-    Entry next = checked(index);
-    const Entry &current = m_entries[index];
-    const Unique before[2] = {current.unique[0], current.unique[1]};
-    countUnique(current, -1);
-    countUnique(next, 1);
-    tallyNotes(current, -1);
-    tallyNotes(next, 1);
-    refresh(index, &next);
-    // A duplicate warning comes to, or goes from, the one other item with a value that now
-    // occurs twice, or once.
+    Checked again = checked(index);
+    Entry &next = again.entry;
+    const Unique before[2] = {m_entries[index].unique[0], m_entries[index].unique[1]};
     for (int k = 0; k < 2; ++k) {
-        if (before[k] == next.unique[k])
-            continue;
-        if (before[k] != 0 && m_uniqueCounts[k].value(before[k]) == 1)
-            refreshOther(UniqueKey(k), before[k], index);
-        if (next.unique[k] != 0 && m_uniqueCounts[k].value(next.unique[k]) == 2)
-            refreshOther(UniqueKey(k), next.unique[k], index);
+        const int row = next.uniqueRow[k];
+        const ItemRecord &record = m_items.record(index);
+        const QByteArrayView value = row >= 0 && row < record.count()
+                                         ? ItemRecord::valueOf(record.lineView(row))
+                                         : QByteArrayView();
+        next.shownDuplicate[k] = heldByOther(k, next.unique[k], value, index);
+    }
+    tallyNotes(m_entries[index], -1);
+    releaseNotes(m_entries[index]);
+    tallyNotes(next, 1);
+    for (int k = 0; k < 2; ++k)
+        unlink(index, k);
+    refresh(index, next, &again.own, true);
+    for (int k = 0; k < 2; ++k) {
+        link(index, k);
+        // A duplicate warning comes to, or goes from, the other entries that held the item's
+        // value before, or hold it now.
+        refreshChain(k, before[k], index);
+        if (next.unique[k] != before[k])
+            refreshChain(k, next.unique[k], index);
     }
     Q_EMIT summaryChanged();
     updateNotes();
@@ -341,19 +611,25 @@ void ProblemsModel::itemChanged(qsizetype index) {
 void ProblemsModel::itemInserted(qsizetype index) {
     if (m_checking)
         return; // the slices reach it
-    if (m_entries.size() != m_items.count() - 1 || index > m_entries.size()) {
+    // The list only appends, which leaves the chains' indexes as they are.
+    if (m_entries.size() != m_items.count() - 1 || index != m_entries.size()) {
         itemsReset();
         return;
     }
     m_entries.insert(index, Entry{});
     m_starts.insert(index, m_starts[index]);
+    m_ownStarts.insert(index, m_ownStarts[index]);
     itemChanged(index);
 }
 
 void ProblemsModel::itemRemoved(qsizetype index) {
     if (m_checking) {
-        if (index < m_pending.size())
+        if (index < m_pending.size()) {
+            releaseNotes(m_pending[index]);
             m_pending.remove(index);
+            replaceOwn(m_pendingOwn, m_pendingOwnStarts, index, {});
+            m_pendingOwnStarts.remove(index);
+        }
         return;
     }
     if (m_entries.size() != m_items.count() + 1 || index < 0 || index >= m_entries.size()) {
@@ -361,16 +637,30 @@ void ProblemsModel::itemRemoved(qsizetype index) {
         return;
     }
     const Entry current = m_entries[index];
-    countUnique(current, -1);
     tallyNotes(current, -1);
-    const Entry empty;
-    refresh(index, &empty);
+    releaseNotes(m_entries[index]);
+    for (int k = 0; k < 2; ++k)
+        unlink(index, k);
+    const QList<Stored> none;
+    refresh(index, Entry(), &none);
     m_entries.remove(index);
     m_starts.remove(index);
-    for (int k = 0; k < 2; ++k) {
-        if (current.unique[k] != 0 && m_uniqueCounts[k].value(current.unique[k]) == 1)
-            refreshOther(UniqueKey(k), current.unique[k], -1);
+    m_ownStarts.remove(index);
+    // The entries after it move up one.
+    for (Entry &entry : m_entries) {
+        for (int k = 0; k < 2; ++k) {
+            if (entry.sameNext[k] > index)
+                --entry.sameNext[k];
+        }
     }
+    for (int k = 0; k < 2; ++k) {
+        for (int &first : m_heads[k]) {
+            if (first > index)
+                --first;
+        }
+    }
+    for (int k = 0; k < 2; ++k)
+        refreshChain(k, current.unique[k], -1);
     Q_EMIT summaryChanged();
     updateNotes();
 }
@@ -427,6 +717,10 @@ void ProblemsModel::endReplace() {
     m_entries.clear();
     m_starts = {0};
     m_pending.clear();
+    m_own.clear();
+    m_ownStarts = {0};
+    m_pendingOwn.clear();
+    m_pendingOwnStarts = {0};
     m_checking = false;
     endResetModel();
     restart(m_readerFaults ? readerProblems(m_readerFaults()) : QList<Problem>());
@@ -488,9 +782,9 @@ Problem ProblemsModel::problemAt(Place at) const {
         return m_fileProblems[at.k];
     const Entry &entry = m_entries[at.entry];
     qsizetype k = at.k;
-    if (k < entry.own.size())
-        return entry.own[k];
-    k -= entry.own.size();
+    if (k < entry.ownCount)
+        return unstore(m_own[m_ownStarts[at.entry] + k], at.entry);
+    k -= entry.ownCount;
     const int key = (k == 0 && entry.shownDuplicate[0]) ? 0 : 1;
     // The value is the record's own, as the list has it now.
     const int line = entry.uniqueRow[key];
@@ -519,7 +813,8 @@ Problem::Severity ProblemsModel::severity(int row) const {
         return m_fileProblems[at.k].severity;
     const Entry &entry = m_entries[at.entry];
     // The duplicates after the item's own problems are warnings.
-    return at.k < entry.own.size() ? entry.own[at.k].severity : Problem::Severity::Warning;
+    return at.k < entry.ownCount ? severityOf(m_own[m_ownStarts[at.entry] + at.k])
+                                 : Problem::Severity::Warning;
 }
 
 int ProblemsModel::compare(int a, int b, int column) const {

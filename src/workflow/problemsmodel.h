@@ -11,9 +11,11 @@
 #include <QList>
 
 #include <functional>
+#include <utility>
 
 class EditingWorkflow;
 class ItemList;
+class ItemRecord;
 
 // Every problem of the stored items, one row each (item name, severity, message, the file's line
 // for the reader's messages): the reader's messages of the last Load first, then item by item its
@@ -66,6 +68,11 @@ public:
     // "15 errors, 1,176 warnings, 3 notes"; "Checking..." during a full check.
     QString summary() const;
 
+    // The hash that groups NAZEV / IDPOLOZKY values before their bytes are compared. Any function
+    // gives the same rows, a poor one only costs time. Set it before anything is checked.
+    using ValueHash = quint64 (*)(QByteArrayView value);
+    void setValueHash(ValueHash hash) { m_valueHash = hash; }
+
     // The icons shown beside the severity's word; none by default.
     void setSeverityIcons(const QIcon &error, const QIcon &warning, const QIcon &note);
 
@@ -99,19 +106,44 @@ protected:
 
 private:
     using UniqueKey = ItemChecker::UniqueKey;
-    // A NAZEV or IDPOLOZKY value by a 64-bit hash of its bytes; 0 for none. Two different values
-    // with one hash: about one chance in 30 million for a catalogue of a million items.
-    using Unique = quint64;
-    static Unique uniqueOf(QByteArrayView value);
+    // A NAZEV or IDPOLOZKY value by a 32-bit hash of its bytes; 0 for none. The entries are
+    // chained by hash buckets (Entry::sameNext, m_heads), and the values themselves are compared
+    // in the list's records, so that the counts are exact without a copy of any value.
+    using Unique = quint32;
+    static quint64 defaultHash(QByteArrayView value);
+    Unique uniqueOf(QByteArrayView value) const;
+    // A problem of an item as the model keeps it: its kind and row, its key and value taken from
+    // the record when it is shown, so that no text of the catalogue is held twice.
+    struct Stored {
+        enum KeyFrom : quint8 { NoKey, RowKey, Unusual, RequiredKey };
+        Problem::Kind kind = Problem::Kind::Unspecified;
+        quint8 key = NoKey;    // a KeyFrom; RequiredKey + i for CatalogueTerms::RequiredKeys[i]
+        bool rowValue = false; // the value is the row's
+        int row = -1;          // the record's row; for Unusual, the index in m_unusual
+        friend bool operator==(const Stored &, const Stored &) = default;
+    };
+    Stored store(const Problem &problem, const ItemRecord &record) const;
+    Problem unstore(const Stored &stored, qsizetype index) const;
+    Problem::Severity severityOf(const Stored &stored) const;
+    // An item's share of the rows: its own problems are m_own[m_ownStarts[i]...], ownCount of
+    // them, followed by its duplicate warnings.
     struct Entry {
-        QList<Problem> own;
         Unique unique[2] = {0, 0};
         int uniqueRow[2] = {-1, -1};
+        // The next entry in the bucket of its hash, -1 at the end of the chain.
+        int sameNext[2] = {-1, -1};
         bool shownDuplicate[2] = {false, false};
-        // What the item adds to the catalogue's notes, as indexes into m_noteWords.
-        QList<int> unknownKeys;
-        int timestampShape = -1;
-        int rowCount() const { return int(own.size()) + shownDuplicate[0] + shownDuplicate[1]; }
+        // What the item adds to the catalogue's notes, as indexes into m_noteWords: a bit for each
+        // of the first 64 words, the others in m_moreNotes[moreNotes] (-1 for none).
+        quint64 notes = 0;
+        int moreNotes = -1;
+        int ownCount = 0;
+        int rowCount() const { return ownCount + shownDuplicate[0] + shownDuplicate[1]; }
+    };
+    // An entry just checked, with its own problems.
+    struct Checked {
+        Entry entry;
+        QList<Stored> own;
     };
     // Where a row comes from: a reader's message (entry -1, k its index) or problem k of entry.
     struct Place {
@@ -121,15 +153,34 @@ private:
 
     Place place(int row) const;
     Problem problemAt(Place at) const;
-    Entry checked(qsizetype index) const;
+    Checked checked(qsizetype index) const;
+    void appendPending(Checked checked);
+    // Puts with in place of the problems of entry index in own, starts following.
+    static void replaceOwn(QList<Stored> &own, QList<int> &starts, qsizetype index,
+                           const QList<Stored> &with);
     // Starts a check of every item with fileProblems as the reader's; one model reset.
     void restart(QList<Problem> fileProblems);
-    // Brings the rows of entry index in line with entry (when given) and the duplicate counts.
-    void refresh(qsizetype index, const Entry *entry = nullptr);
-    // The other entry holding value for key, whose duplicate warning may come or go.
-    void refreshOther(UniqueKey key, Unique value, qsizetype except);
-    void count(const Entry &entry, int sign);
-    void countUnique(const Entry &entry, int sign);
+    // Brings the rows of entry index in line with entry (its duplicate warnings as it says).
+    // recordChanged: the record was changed, so that rows that stay may read differently.
+    // own: the entry's own problems, or null for those it has.
+    void refresh(qsizetype index, const Entry &entry, const QList<Stored> *own,
+                 bool recordChanged = false);
+    // The value of entry index for key k, as its record holds it now.
+    QByteArrayView uniqueValue(qsizetype index, int k) const;
+    // Puts entry index into, or takes it out of, the chain of its hash for key k.
+    void link(qsizetype index, int k);
+    void unlink(qsizetype index, int k);
+    // The first entry of the bucket of hash for key k, -1 for none.
+    int firstOf(int k, Unique hash) const;
+    // Makes room in the buckets of key k for linked entries, relinking every entry linked now.
+    void reserveBuckets(int k, qsizetype linked);
+    // Whether an entry of hash other than except holds the bytes value.
+    bool heldByOther(int k, Unique hash, QByteArrayView value, qsizetype except) const;
+    // Each entry of hash, with whether another entry holds its very value.
+    QList<std::pair<qsizetype, bool>> duplicatesAmong(int k, Unique hash) const;
+    // Brings the duplicate warnings of the chain of hash in line, except entry except's.
+    void refreshChain(int k, Unique hash, qsizetype except);
+    void count(const Entry &entry, const Stored *own, int sign);
     void rebuildStarts(qsizetype from);
     // The entries from from on begin delta rows later.
     void shiftStarts(qsizetype from, int delta);
@@ -139,7 +190,10 @@ private:
     void checkSlice();
     void finishFullCheck();
     static QList<Problem> readerProblems(const QList<Fault> &faults);
-    int noteWord(QByteArray word) const;
+    // The index of an unknown key (shape false) or a TIMESTAMP form in m_noteWords.
+    int noteWord(const QByteArray &word, bool shape) const;
+    // Gives back entry's slot in m_moreNotes.
+    void releaseNotes(Entry &entry);
     // Adds (sign 1) or takes away (-1) what entry adds to the catalogue's notes.
     void tallyNotes(const Entry &entry, int sign);
     // Shows the catalogue's notes as they are now, when they changed.
@@ -152,7 +206,9 @@ private:
     QList<Problem> m_fileProblems;
     QList<Entry> m_entries;
     QList<int> m_starts; // first row of each entry after the file problems; one more at the end
-    QHash<Unique, int> m_uniqueCounts[2];
+    // The first entry of each bucket (hash & (size - 1)), -1 for none; a power of two or empty.
+    QList<int> m_heads[2];
+    qsizetype m_linked[2] = {0, 0};
     int m_counts[3] = {0, 0, 0};
     bool m_checking = false;
     bool m_sliceQueued = false;
@@ -160,13 +216,22 @@ private:
     bool m_listAlive = true;
     qsizetype m_removing = -1;
     QList<Entry> m_pending;
+    QList<Stored> m_own, m_pendingOwn;
+    QList<int> m_ownStarts{0}, m_pendingOwnStarts{0}; // one more than the entries
     std::function<QList<Fault>()> m_readerFaults;
     // The file-level rows are the reader's problems, then the catalogue's notes.
     QList<Problem> m_readerProblems;
     QList<Problem> m_notes;
     CatalogueTally m_tally;
     // Unknown keys and TIMESTAMP forms, each kept once however many items hold it.
-    mutable QHash<QByteArray, int> m_noteIndex;
+    mutable QHash<QByteArray, int> m_noteIndex; // by 'K' or 'T' and the word
     mutable QList<QByteArray> m_noteWords;
+    mutable QList<bool> m_noteIsShape;
+    mutable QList<QList<int>> m_moreNotes;
+    mutable QList<int> m_freeMoreNotes;
     QIcon m_icons[3];
+    ValueHash m_valueHash = &defaultHash;
+    // Problems that the record cannot give back (none that the checker makes today); kept until
+    // the next full check.
+    mutable QList<Problem> m_unusual;
 };

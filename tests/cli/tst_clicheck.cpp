@@ -136,7 +136,7 @@ void TestCliCheck::jsonCarriesKindKeyRowAndLine() {
     QCOMPARE(lines.size(), 5);
     const QByteArray file = fixture("check-faults.txt").toUtf8();
     QCOMPARE(lines[0], "{\"file\":\"" + file +
-                           "\",\"item\":null,\"name\":null,\"kind\":\"no-name\",\"key\":null,"
+                           "\",\"item\":1,\"name\":\"[UNNAMED]\",\"kind\":\"no-name\",\"key\":null,"
                            "\"line\":7,\"row\":null,\"severity\":\"error\",\"message\":"
                            "\"PARSER: Line 7: Blok nema NAZEV\"}");
     QCOMPARE(lines[4], "{\"file\":\"" + file +

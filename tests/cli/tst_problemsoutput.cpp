@@ -50,6 +50,31 @@ private Q_SLOTS:
         QVERIFY(Cli::ProblemsOutput(items, {unnamed}).hasErrors());
     }
 
+    // A reader's problem names the entry it made, when there is one; the warnings of the items
+    // still follow each item.
+    void readerProblemNamesItsItem_data() {
+        QTest::addColumn<qsizetype>("item");
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("an entry") << qsizetype(1) << QByteArray("\"item\":1,\"name\":\"Ok\",");
+        QTest::newRow("none") << qsizetype(-1) << QByteArray("\"item\":null,\"name\":null,");
+        QTest::newRow("past the end") << qsizetype(3) << QByteArray("\"item\":null,\"name\":null,");
+    }
+    void readerProblemNamesItsItem() {
+        QFETCH(qsizetype, item);
+        QFETCH(QByteArray, json);
+        const ItemList items = catalogue();
+        Fault unnamed;
+        unnamed.kind = Fault::Kind::NoName;
+        unnamed.line = 5;
+        unnamed.item = item;
+        Cli::ProblemsOutput output(items, {unnamed});
+        const QList<QByteArray> lines = output.jsonLines(u"f"_qs);
+        QVERIFY2(lines.first().startsWith("{\"file\":\"f\"," + json), lines.first().constData());
+        QVERIFY(lines.first().contains("\"kind\":\"no-name\""));
+        QCOMPARE(output.catalogueLines(), Lines{"Note: Key X is not a known key (1 item)"});
+        QCOMPARE(output.warningLines(0), Lines{"  Warning: URL is not a well-formed URL: mail"});
+    }
+
     void catalogueNotesComeOnce() {
         const ItemList items = catalogue();
         const Cli::ProblemsOutput output(items, {});

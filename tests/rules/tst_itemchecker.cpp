@@ -52,6 +52,9 @@ private Q_SLOTS:
     void timestampShapes();
     void catalogueNotes();
     void tallyFollowsChanges();
+    void unknownKeysIgnoreCase_data();
+    void unknownKeysIgnoreCase();
+    void unknownKeySpellingFollowsItems();
     void problemsCarryTheirRecord();
 };
 
@@ -396,7 +399,8 @@ void TestItemChecker::catalogueNotes() {
     Lines many{"TYP=x", "NAZEV=m"};
     for (int i = 0; i < 100; ++i)
         many << "K" + QByteArray::number(i) + "=v";
-    many << "K3=w" << "K70=w";
+    many << "K3=w"
+         << "K70=w";
     ItemList wide;
     wide.append("m", ItemRecord::fromLines(many));
     const CatalogueTally::ItemFacts facts = ItemChecker(QLocale::c()).facts(wide.record(0));
@@ -434,6 +438,88 @@ void TestItemChecker::tallyFollowsChanges() {
     tally.remove(checker.facts(c));
     QCOMPARE(tally.notes().size(), 0);
     QCOMPARE(tally.count(Key::Name, "mail"), 0);
+}
+
+// Unknown keys that differ only in letter case (the code page's folding, as a record looks keys
+// up) are one note, named by the first spelling in byte order, counting each item once.
+void TestItemChecker::unknownKeysIgnoreCase_data() {
+    QTest::addColumn<QByteArray>("items"); // items by ';', each item's keys by ','
+    QTest::addColumn<Lines>("notes");      // "KEY count"
+    auto row = [](const char *name, QByteArray items, Lines notes) {
+        QTest::newRow(name) << items << notes;
+    };
+    row("two items", "owner;OWNER", {"OWNER 2"});
+    row("lower case only", "owner;owner", {"owner 2"});
+    row("mixed case", "Owner;oWNER;X", {"Owner 2", "X 1"});
+    row("both in one item", "OWNER,owner", {"OWNER 1"});
+    row("accented letters", "K\x9a;K\x8a", {"K\x8a 2"});
+    row("other keys stay apart", "OWNER;OWNERS;OWNER_", {"OWNER 1", "OWNERS 1", "OWNER_ 1"});
+    // An item of many keys finds its keys through a set: the case is ignored there too.
+    QByteArray many;
+    for (int i = 0; i < 40; ++i)
+        many += "K" + QByteArray::number(i) + ',';
+    row("many keys in one item", many + "k7,k39", {});
+}
+
+void TestItemChecker::unknownKeysIgnoreCase() {
+    QFETCH(QByteArray, items);
+    QFETCH(Lines, notes);
+    ItemList list;
+    for (const QByteArray &item : items.split(';')) {
+        Lines lines{"TYP=x", "NAZEV=n"};
+        for (const QByteArray &key : item.split(','))
+            lines << key + "=v";
+        list.append("n", ItemRecord::fromLines(lines));
+    }
+    QList<qsizetype> itemOf;
+    const QList<Problem> problems =
+        ItemChecker(QLocale::c()).checkCatalogue(list, {}, false, itemOf);
+    Lines got;
+    for (const Problem &problem : problems) {
+        if (problem.kind == Problem::Kind::UnknownKey)
+            got << problem.key + ' ' + QByteArray::number(problem.count);
+    }
+    if (items.startsWith("K0,")) {
+        QCOMPARE(got.size(), 40);
+        QVERIFY(got.contains("K7 1"));
+        QVERIFY(got.contains("K39 1"));
+        return;
+    }
+    QCOMPARE(got, notes);
+
+    // Kept item by item, the note follows the items that hold the key.
+    const ItemChecker checker(QLocale::c());
+    CatalogueTally tally;
+    for (qsizetype i = 0; i < list.count(); ++i)
+        tally.add(checker.facts(list.record(i)));
+    tally.remove(checker.facts(list.record(0)));
+    tally.add(checker.facts(list.record(0)));
+    Lines kept;
+    for (const Problem &problem : tally.notes())
+        kept << problem.key + ' ' + QByteArray::number(problem.count);
+    QCOMPARE(kept, notes);
+}
+
+// The spelling a note shows is one that an item still holds.
+void TestItemChecker::unknownKeySpellingFollowsItems() {
+    const ItemChecker checker(QLocale::c());
+    const ItemRecord upper = ItemRecord::fromLines({"TYP=x", "NAZEV=a", "OWNER=1"});
+    const ItemRecord lower = ItemRecord::fromLines({"TYP=x", "NAZEV=b", "owner=1"});
+    CatalogueTally tally;
+    tally.add(checker.facts(upper));
+    tally.add(checker.facts(lower));
+    QCOMPARE(tally.notes().size(), 1);
+    QCOMPARE(tally.notes().first().key, QByteArray("OWNER"));
+    QCOMPARE(tally.notes().first().count, 2);
+    tally.remove(checker.facts(upper));
+    QCOMPARE(tally.notes().size(), 1);
+    QCOMPARE(tally.notes().first().key, QByteArray("owner"));
+    QCOMPARE(tally.notes().first().count, 1);
+    // Taking away a spelling no item added changes nothing.
+    tally.remove(checker.facts(upper));
+    QCOMPARE(tally.notes().first().count, 1);
+    tally.remove(checker.facts(lower));
+    QVERIFY(tally.notes().isEmpty());
 }
 
 void TestItemChecker::problemsCarryTheirRecord() {

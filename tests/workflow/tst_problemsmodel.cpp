@@ -345,6 +345,89 @@ private Q_SLOTS:
         QCOMPARE(b.problems.summary(), u"0 errors, 0 warnings, 0 notes"_qs);
     }
 
+    // Duplicate NAZEV / IDPOLOZKY warnings are exact: values whose hashes are equal but whose
+    // bytes differ are no duplicates, through changes, insertions and removals alike. Each step
+    // gives the rows that check gives for the same list.
+    void duplicatesAreExactWhateverTheHash_data() {
+        QTest::addColumn<int>("hash");
+        QTest::newRow("the model's own hash") << 0;
+        QTest::newRow("every value one hash") << 1;
+        QTest::newRow("hash of the first byte") << 2;
+    }
+    void duplicatesAreExactWhateverTheHash() {
+        QFETCH(int, hash);
+        Bare b;
+        static const ProblemsModel::ValueHash hashes[] = {
+            nullptr, [](QByteArrayView) { return quint64(7); },
+            [](QByteArrayView v) { return quint64(static_cast<unsigned char>(v.front())); }};
+        if (hashes[hash])
+            b.problems.setValueHash(hashes[hash]);
+        const auto item = [](const QByteArray &name, const QByteArray &id) {
+            QList<QByteArray> lines{"TYP=Web", "NAZEV=" + name};
+            if (!id.isNull())
+                lines << "IDPOLOZKY=" + id;
+            return record(lines);
+        };
+        const QList<QByteArray> names{"A", "B", "A", "a", "Ab", "C", "D"};
+        for (const QByteArray &name : names)
+            b.items.append(name, item(name, name == "C" || name == "D" ? "1" : QByteArray()));
+        const auto expected = [&b] {
+            QList<qsizetype> itemOf;
+            const QList<Problem> problems =
+                ItemChecker(QLocale::c()).checkCatalogue(b.items, {}, true, itemOf);
+            QStringList out;
+            for (qsizetype i = 0; i < problems.size(); ++i) {
+                out << (itemOf[i] >= 0 ? QString::fromLatin1(b.items.name(itemOf[i])) : QString()) +
+                           u": "_qs + QString::fromLatin1(problems[i].message);
+            }
+            return out;
+        };
+        b.problems.itemsReset();
+        QCOMPARE(rowsOf(b.problems), expected());
+        QCOMPARE(rowsOf(b.problems).filter(u"also used"_qs).size(), 4);
+
+        const auto rename = [&](qsizetype index, const QByteArray &name, const QByteArray &id) {
+            b.items.setName(index, name);
+            b.items.setRecord(index, item(name, id));
+        };
+        rename(1, "A", {}); // three of one name
+        QCOMPARE(rowsOf(b.problems), expected());
+        rename(0, "Ab", "1"); // from three to two, and a duplicate of another value of its hash
+        QCOMPARE(rowsOf(b.problems), expected());
+        rename(4, "Z", {}); // the other "Ab" leaves
+        QCOMPARE(rowsOf(b.problems), expected());
+        b.items.remove(2); // one "A" is left: its warning goes
+        QCOMPARE(rowsOf(b.problems), expected());
+        b.items.append("a", item("a", "1"));
+        QCOMPARE(rowsOf(b.problems), expected());
+        b.items.remove(0);
+        QCOMPARE(rowsOf(b.problems), expected());
+        rename(b.items.count() - 1, "A", QByteArray());
+        QCOMPARE(rowsOf(b.problems), expected());
+        QCOMPARE(b.problems.warningCount(), int(expected().filter(u"also used"_qs).size()));
+        // Many more items than the buckets were made for: each name twice.
+        for (int i = 0; i < 150; ++i) {
+            const QByteArray name = "G" + QByteArray::number(i % 75);
+            b.items.append(name, item(name, QByteArray::number(i)));
+        }
+        QCOMPARE(rowsOf(b.problems), expected());
+        QCOMPARE(b.problems.warningCount(), int(expected().filter(u"also used"_qs).size()));
+    }
+
+    // A record changed so that its problems keep their kinds and rows still shows what it holds
+    // now: the rows are reported changed.
+    void valuesChangedInPlaceAreReported() {
+        Bare b;
+        b.add("A", {"TYP=Web", "NAZEV=A", "URL=bad one"});
+        b.problems.itemsReset();
+        QCOMPARE(rowsOf(b.problems), QStringList{u"A: URL is not a well-formed URL: bad one"_qs});
+        QSignalSpy changed(&b.problems, &QAbstractItemModel::dataChanged);
+        b.items.setRecord(0, record({"TYP=Web", "NAZEV=A", "URL=bad two"}));
+        QCOMPARE(rowsOf(b.problems), QStringList{u"A: URL is not a well-formed URL: bad two"_qs});
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+    }
+
     void largeCatalogueIsCheckedBetweenEvents() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("large.deu"));

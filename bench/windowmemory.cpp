@@ -1,0 +1,114 @@
+// windowmemory FILE [--idle MS]: the memory a Load adds to the shown, empty window. Shows the real
+// window (offscreen unless QT_QPA_PLATFORM says otherwise), lets it settle, loads FILE through
+// File > Load, handles events until the problems check is done and then for MS more milliseconds
+// (default 500), and prints the resident memory added against the file's size, as it stands and
+// after malloc_trim(0) has handed back what the allocator keeps free, with the time (wall and
+// CPU of the whole process) from the Load to the end of the problems check. Run it in a process
+// of its own per file:
+//
+//   build/default/bench/gencatalogue /dev/shm/large.txt
+//   build/default/bench/windowmemory /dev/shm/large.txt
+
+#include "editingworkflow.h"
+#include "problemsmodel.h"
+#include "prompter.h"
+#include "unit1.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <malloc.h>
+#include <unistd.h>
+
+namespace {
+
+class FixedChoice : public Prompter {
+public:
+    QString file;
+    Answer ask(const QString &) override { return Answer::No; }
+    std::optional<QString> chooseOpenFile(const QString &) override { return file; }
+    std::optional<QString> chooseSaveFile(const QString &) override { return std::nullopt; }
+    std::optional<QString> choosePng() override { return std::nullopt; }
+};
+
+// The resident memory of this process now, in MB.
+double residentMb() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2)
+        return 0;
+    return double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void idle(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fputs("usage: windowmemory FILE [--idle MS]\n", stderr);
+        return 2;
+    }
+    const int idleMs = argc > 3 && std::strcmp(argv[2], "--idle") == 0 ? std::atoi(argv[3]) : 500;
+
+    FixedChoice prompter;
+    prompter.file = QString::fromLocal8Bit(argv[1]);
+    TForm1::Seams seams;
+    seams.prompter = &prompter;
+    TForm1 form(seams);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        std::fputs("windowmemory: the window was not shown\n", stderr);
+        return 2;
+    }
+    idle(idleMs);
+    malloc_trim(0);
+    const double before = residentMb();
+
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuStart = processCpuMs();
+    form.Load1()->trigger();
+    auto *problems = form.findChild<ProblemsModel *>();
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (problems && problems->isChecking());
+    const qint64 checkWallMs = wall.elapsed();
+    const double checkCpuMs = processCpuMs() - cpuStart;
+    idle(idleMs);
+
+    const double after = residentMb();
+    malloc_trim(0);
+    const double trimmed = residentMb();
+    const double fileMb = double(QFileInfo(prompter.file).size()) / 1e6;
+    std::printf("items %lld  file %.1f MB  window %.1f MB before Load\n"
+                "added %.1f MB (%.2f x file), after malloc_trim %.1f MB (%.2f x file)\n"
+                "Load until the problems check ended: %lld ms wall, %.0f ms CPU  (%s)\n",
+                static_cast<long long>(form.workflow().items().count()), fileMb, before,
+                after - before, (after - before) / fileMb, trimmed - before,
+                (trimmed - before) / fileMb, static_cast<long long>(checkWallMs), checkCpuMs,
+                problems ? qPrintable(problems->summary()) : "no problems panel");
+    return 0;
+}

@@ -89,6 +89,8 @@ Q_SIGNALS:
 protected:
     // The list's reports.
     void endAppend() override;
+    void beginInsert(qsizetype row) override { m_inserting = row; }
+    void endInsert() override;
     void beginRemove(qsizetype row) override;
     void endRemove() override;
     void endClear() override;
@@ -159,6 +161,7 @@ private:
     bool m_replacing = false;
     bool m_listAlive = true;
     qsizetype m_removing = -1;
+    qsizetype m_inserting = -1;
     QList<Entry> m_pending;
     std::function<QList<Fault>()> m_readerFaults;
     // The file-level rows are the reader's problems, then the catalogue's notes.

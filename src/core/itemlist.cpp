@@ -50,6 +50,12 @@ qsizetype ItemList::append(QByteArray name, ItemRecord record) {
     return row;
 }
 
+void ItemList::insert(qsizetype index, QByteArray name, ItemRecord record) {
+    notify([index](ListObserver &observer) { observer.beginInsert(index); });
+    m_entries.insert(index, Entry{std::move(name), std::move(record)});
+    notify([](ListObserver &observer) { observer.endInsert(); });
+}
+
 void ItemList::setName(qsizetype index, QByteArray name) {
     Entry &entry = m_entries[index];
     if (entry.name == name)

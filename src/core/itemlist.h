@@ -10,8 +10,8 @@
 // they were added. Indexes run from 0; display names need not be unique.
 //
 // Every change is reported to each observer (ListObserver), in the order they were added: an
-// entry appended or removed, a name or a record changed, the list cleared, and the whole list
-// replaced (beginReplace() / endReplace(), which bracket changes reported as one).
+// entry appended, inserted or removed, a name or a record changed, the list cleared, and the whole
+// list replaced (beginReplace() / endReplace(), which bracket changes reported as one).
 class ItemList {
 public:
     ItemList() = default;
@@ -29,6 +29,9 @@ public:
 
     // Appends an entry and returns its index.
     qsizetype append(QByteArray name, ItemRecord record);
+    // Inserts an entry at index (0 to count()); the entries from index on move one down.
+    // Reported as an insert, also at count().
+    void insert(qsizetype index, QByteArray name, ItemRecord record);
     // Reported only when the name differs from the one held.
     void setName(qsizetype index, QByteArray name);
     void setRecord(qsizetype index, ItemRecord record);

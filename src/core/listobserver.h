@@ -15,6 +15,9 @@ public:
     // An entry is appended at row, the last index afterwards.
     virtual void beginAppend(qsizetype row) { Q_UNUSED(row); }
     virtual void endAppend() {}
+    // An entry is inserted at row; the entries from row on move one down.
+    virtual void beginInsert(qsizetype row) { Q_UNUSED(row); }
+    virtual void endInsert() {}
     // The entry at row is removed.
     virtual void beginRemove(qsizetype row) { Q_UNUSED(row); }
     virtual void endRemove() {}

@@ -80,6 +80,8 @@ private:
     // The catalogue's reports.
     void beginAppend(qsizetype row) override { m_changeRow = row; }
     void endAppend() override { entriesInserted(m_changeRow, 1); }
+    void beginInsert(qsizetype row) override { m_changeRow = row; }
+    void endInsert() override { entriesInserted(m_changeRow, 1); }
     void beginRemove(qsizetype row) override { m_changeRow = row; }
     void endRemove() override { entriesRemoved(m_changeRow, 1); }
     void endClear() override { catalogueReset(); }

@@ -5,6 +5,7 @@
 #include "compareview.h"
 #include "dialogchoice.h"
 #include "findbar.h"
+#include "historyview.h"
 #include "iconcellactions.h"
 #include "keyvaluegrid.h"
 #include "messageboxes.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFrame>
@@ -26,6 +28,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
@@ -149,6 +152,7 @@ TForm1::TForm1(const Seams &seams, QWidget *parent)
     createControls();
     createMenu();
     createViews();
+    createEditActions();
     connectHandlers();
 
     // Size of the area below the menu bar and above the status bar, and the opening position;
@@ -339,6 +343,55 @@ void TForm1::createViews() {
             &StatusLine::showOutcome);
 }
 
+void TForm1::createEditActions() {
+    m_catalogueMenu->addSeparator();
+    const auto action = [this](const QString &text, const QString &name, const QKeySequence &keys,
+                               Qt::ShortcutContext context) {
+        QAction *made = m_catalogueMenu->addAction(text);
+        made->setObjectName(name);
+        made->setShortcut(keys);
+        made->setShortcutContext(context);
+        return made;
+    };
+    m_undoAction = action(QStringLiteral("Undo"), QStringLiteral("Undo1"),
+                          QKeySequence(Qt::CTRL | Qt::Key_Z), Qt::WindowShortcut);
+    m_redoAction = action(QStringLiteral("Redo"), QStringLiteral("Redo1"),
+                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), Qt::WindowShortcut);
+    m_historyView = new HistoryView(m_workflow->history(), this);
+    addDockWidget(Qt::RightDockWidgetArea, m_historyView);
+    m_historyView->hide();
+    QAction *history = m_historyView->toggleViewAction();
+    history->setObjectName(QStringLiteral("History1"));
+    m_catalogueMenu->addAction(history);
+
+    m_catalogueMenu->addSeparator();
+    // The keys work in the list only: elsewhere they stay the focused widget's own.
+    m_copyAction = action(QStringLiteral("Copy item"), QStringLiteral("CopyItem1"),
+                          QKeySequence(Qt::CTRL | Qt::Key_C), Qt::WidgetShortcut);
+    m_cutAction = action(QStringLiteral("Cut item"), QStringLiteral("CutItem1"),
+                         QKeySequence(Qt::CTRL | Qt::Key_X), Qt::WidgetShortcut);
+    m_pasteAction = action(QStringLiteral("Paste items"), QStringLiteral("PasteItems1"),
+                           QKeySequence(Qt::CTRL | Qt::Key_V), Qt::WidgetShortcut);
+    m_duplicateAction = action(QStringLiteral("Duplicate item"), QStringLiteral("DuplicateItem1"),
+                               QKeySequence(Qt::CTRL | Qt::Key_D), Qt::WidgetShortcut);
+    m_list->addActions({m_copyAction, m_cutAction, m_pasteAction, m_duplicateAction});
+    showHistoryPosition();
+}
+
+void TForm1::showHistoryPosition() {
+    const QUndoStack &history = m_workflow->history();
+    m_undoAction->setEnabled(history.canUndo());
+    m_undoAction->setText(history.canUndo() ? QStringLiteral("Undo ") + history.undoText()
+                                            : QStringLiteral("Undo"));
+    m_redoAction->setEnabled(history.canRedo());
+    m_redoAction->setText(history.canRedo() ? QStringLiteral("Redo ") + history.redoText()
+                                            : QStringLiteral("Redo"));
+}
+
+QAction *TForm1::historyAction() const {
+    return m_historyView->toggleViewAction();
+}
+
 QAction *TForm1::problemsAction() const {
     return m_problemsPanel->toggleViewAction();
 }
@@ -468,6 +521,38 @@ void TForm1::connectHandlers() {
             [this](qsizetype item, int row) { goToItem(item, row); });
     // The matches follow the catalogue, the position the selection.
     m_findBar->follow(*m_workflow);
+    // The history and the clipboard.
+    const QUndoStack *history = &m_workflow->history();
+    connect(history, &QUndoStack::indexChanged, this, &TForm1::showHistoryPosition);
+    connect(history, &QUndoStack::cleanChanged, this, &TForm1::showHistoryPosition);
+    connect(m_undoAction, &QAction::triggered, this,
+            [this] { guard([this] { m_workflow->undo(); }); });
+    connect(m_redoAction, &QAction::triggered, this,
+            [this] { guard([this] { m_workflow->redo(); }); });
+    connect(m_historyView, &HistoryView::stepChosen, this,
+            [this](int index) { guard([this, index] { m_workflow->goToHistoryStep(index); }); });
+    connect(m_copyAction, &QAction::triggered, this, [this] {
+        guard([this] {
+            if (std::unique_ptr<QMimeData> data = m_workflow->copyItem())
+                QGuiApplication::clipboard()->setMimeData(data.release());
+        });
+    });
+    connect(m_cutAction, &QAction::triggered, this, [this] {
+        guard([this] {
+            if (std::unique_ptr<QMimeData> data = m_workflow->cutItem())
+                QGuiApplication::clipboard()->setMimeData(data.release());
+        });
+    });
+    connect(m_pasteAction, &QAction::triggered, this, [this] {
+        guard([this] {
+            if (const QMimeData *data = QGuiApplication::clipboard()->mimeData())
+                m_workflow->pasteItems(*data);
+        });
+    });
+    connect(m_duplicateAction, &QAction::triggered, this,
+            [this] { guard([this] { m_workflow->duplicateItem(); }); });
+    connect(m_workflow, &EditingWorkflow::clipboardReported, m_statusLine,
+            &StatusLine::showOutcome);
     // What the desktop hands the window.
     connect(m_desktopIntegration, &DesktopIntegration::fileDropped, this, &TForm1::dropFile);
     connect(m_desktopIntegration, &DesktopIntegration::importChosen, this, &TForm1::importJson);

@@ -13,6 +13,7 @@
 
 class CompareView;
 class FindBar;
+class HistoryView;
 class IconCellActions;
 class KeyValueGrid;
 class ProblemsModel;
@@ -114,6 +115,17 @@ public:
     QAction *findAction() const { return m_findAction; }
     IconCellActions *iconCellActions() const { return m_iconCellActions; }
     DesktopIntegration *desktopIntegration() const { return m_desktopIntegration; }
+    // The history and the clipboard in the Catalogue menu. Copy, Cut, Paste and Duplicate take
+    // their keys while the item list has the focus; Undo and Redo anywhere but in an editor of
+    // text, which keeps its own.
+    QAction *undoAction() const { return m_undoAction; }
+    QAction *redoAction() const { return m_redoAction; }
+    QAction *historyAction() const;
+    HistoryView *historyView() const { return m_historyView; }
+    QAction *copyAction() const { return m_copyAction; }
+    QAction *cutAction() const { return m_cutAction; }
+    QAction *pasteAction() const { return m_pasteAction; }
+    QAction *duplicateAction() const { return m_duplicateAction; }
     // The line under the window's own area: file, items, not yet written, last file action.
     StatusLine *statusLine() const { return m_statusLine; }
 
@@ -128,6 +140,9 @@ private:
     void createControls();
     void createMenu();
     void createViews();
+    void createEditActions();
+    // Names Undo and Redo after the steps they take.
+    void showHistoryPosition();
     void connectHandlers();
     Prompter &prompter() { return m_seams.prompter ? *m_seams.prompter : *this; }
     // Goes to item and the record's line row (-1: any) from a view over the catalogue.
@@ -206,6 +221,13 @@ private:
     IconCellActions *m_iconCellActions = nullptr;
     DesktopIntegration *m_desktopIntegration = nullptr;
     StatusLine *m_statusLine = nullptr;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
+    HistoryView *m_historyView = nullptr;
+    QAction *m_copyAction = nullptr;
+    QAction *m_cutAction = nullptr;
+    QAction *m_pasteAction = nullptr;
+    QAction *m_duplicateAction = nullptr;
     QFileDialog *m_openDialog = nullptr;
     QFileDialog *m_saveDialog = nullptr;
     QFileDialog *m_pngDialog = nullptr;

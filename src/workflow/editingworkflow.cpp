@@ -5,18 +5,25 @@
 #include "cataloguesaver.h"
 #include "catalogueterms.h"
 #include "cataloguewriter.h"
+#include "changerecordsstep.h"
 #include "codepage.h"
 #include "contenthash.h"
+#include "deleteitemstep.h"
 #include "freshcatalogue.h"
 #include "inputfile.h"
+#include "insertitemsstep.h"
+#include "itemclipboard.h"
 #include "prompter.h"
+#include "replacecataloguestep.h"
 #include "savebackup.h"
+#include "saveitemstep.h"
 #include "validation.h"
 #include "valuesources.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMimeData>
 
 namespace {
 
@@ -41,6 +48,9 @@ EditingWorkflow::EditingWorkflow(Prompter &prompter, const Clock &clock, QObject
     , m_itemListModel(m_items)
     , m_messageLogModel(m_log) {
     connect(&m_rows, &GridRows::rowsAboutToChange, this, [this] { setItemSaved(false); });
+    // Back at the step last written, nothing is left to write.
+    connect(&m_history, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { setModified(!clean); });
 }
 
 void EditingWorkflow::setListSelection(qsizetype index) {
@@ -114,7 +124,8 @@ void EditingWorkflow::saveItem() {
             if (CodePage::equalsIgnoreCase(m_rows.key(row), NameKey))
                 nameRow = row;
         }
-        m_items.append(m_rows.value(nameRow), ItemRecord::fromLines(m_rows.lines()));
+        m_history.push(new SaveItemStep(*this, -1, m_rows.value(nameRow),
+                                        ItemRecord::fromLines(m_rows.lines()), m_listSelection));
         m_log.append(QByteArrayLiteral("Save OK"));
         setItemSaved(true);
         setModified(true);
@@ -125,11 +136,14 @@ void EditingWorkflow::saveItem() {
         m_log.append(QByteArrayLiteral("Validate FAILED! Item NOT saved !"));
         return;
     }
-    m_items.setRecord(m_listSelection, ItemRecord::fromLines(m_rows.lines()));
+    // The name is the last NAZEV line's value; without one it stays.
+    QByteArray name = m_items.name(m_listSelection);
     for (int row = 0; row < m_rows.lineCount(); ++row) {
         if (m_rows.key(row) == NameKey)
-            m_items.setName(m_listSelection, m_rows.value(row));
+            name = m_rows.value(row);
     }
+    m_history.push(new SaveItemStep(*this, m_listSelection, name,
+                                    ItemRecord::fromLines(m_rows.lines()), m_listSelection));
     m_log.append(QByteArrayLiteral("Update OK"));
     setItemSaved(true);
     setModified(true);
@@ -184,10 +198,125 @@ void EditingWorkflow::deleteItem() {
     if (m_prompter.ask(question) != Prompter::Answer::Yes)
         return;
     m_rows.clear();
-    m_items.remove(m_listSelection);
-    setListSelection(-1);
+    m_history.push(new DeleteItemStep(
+        *this,
+        QStringLiteral("Delete \"%1\"").arg(CodePage::toUnicode(m_items.name(m_listSelection))),
+        m_listSelection));
     setLastItemIndex(-1);
     setModified(true);
+}
+
+void EditingWorkflow::showSelectedItem() {
+    if (m_listSelection < 0) {
+        m_rows.clear();
+        setLastItemIndex(-1);
+        return;
+    }
+    m_rows.replaceLines(m_items.record(m_listSelection).lines());
+    setLastItemIndex(m_listSelection);
+    setItemSaved(true);
+}
+
+void EditingWorkflow::undo() {
+    moveInHistory(m_history.index() - 1);
+}
+
+void EditingWorkflow::redo() {
+    moveInHistory(m_history.index() + 1);
+}
+
+void EditingWorkflow::goToHistoryStep(int index) {
+    moveInHistory(index);
+}
+
+void EditingWorkflow::moveInHistory(int index) {
+    if (index < 0 || index > m_history.count() || index == m_history.index())
+        return;
+    const int count = m_history.count();
+    if (!settleUnsavedChanges(m_lastItemIndex) || m_history.count() != count)
+        return;
+    m_history.setIndex(index);
+    showSelectedItem();
+}
+
+void EditingWorkflow::changeRecords(const QString &actionText, RecordChanges changes) {
+    if (changes.isEmpty())
+        return;
+    // The grid follows only an entry it shows as stored; unsaved rows stay as they are.
+    const bool follow = m_itemSaved && m_lastItemIndex >= 0 && m_lastItemIndex == m_listSelection;
+    m_history.push(new ChangeRecordsStep(*this, actionText, std::move(changes), m_listSelection));
+    if (follow)
+        showSelectedItem();
+    setModified(true);
+}
+
+std::unique_ptr<QMimeData> EditingWorkflow::copyItem() const {
+    if (m_listSelection < 0)
+        return nullptr;
+    return ItemClipboard::mimeData(
+        {{m_items.name(m_listSelection), m_items.record(m_listSelection)}});
+}
+
+std::unique_ptr<QMimeData> EditingWorkflow::cutItem() {
+    if (m_listSelection < 0 || !settleUnsavedChanges(m_lastItemIndex) || m_listSelection < 0)
+        return nullptr;
+    std::unique_ptr<QMimeData> data = copyItem();
+    m_rows.clear();
+    m_history.push(new DeleteItemStep(
+        *this, QStringLiteral("Cut \"%1\"").arg(CodePage::toUnicode(m_items.name(m_listSelection))),
+        m_listSelection));
+    setLastItemIndex(-1);
+    setModified(true);
+    return data;
+}
+
+void EditingWorkflow::pasteItems(const QMimeData &data) {
+    ItemClipboard::Read read = ItemClipboard::read(data);
+    QStringList messages;
+    for (const QByteArray &line : std::as_const(read.messages))
+        messages.append(CodePage::toUnicode(line));
+    const QString said =
+        messages.isEmpty() ? QString() : QStringLiteral(": ") + messages.join(u"; ");
+    if (read.entries.isEmpty()) {
+        Q_EMIT clipboardReported(QStringLiteral("Nothing to paste") + said);
+        return;
+    }
+    if (!settleUnsavedChanges(m_lastItemIndex))
+        return;
+    const qsizetype count = read.entries.size();
+    const QString text = count == 1 ? QStringLiteral("Paste \"%1\"")
+                                          .arg(CodePage::toUnicode(read.entries.constFirst().name))
+                                    : QStringLiteral("Paste %1 items").arg(count);
+    const qsizetype at = m_listSelection < 0 ? m_items.count() : m_listSelection + 1;
+    insertItems(text, at, std::move(read.entries));
+    Q_EMIT clipboardReported((count == 1 ? QStringLiteral("Pasted 1 item")
+                                         : QStringLiteral("Pasted %1 items").arg(count)) +
+                             said);
+}
+
+void EditingWorkflow::duplicateItem() {
+    if (m_listSelection < 0 || !settleUnsavedChanges(m_lastItemIndex) || m_listSelection < 0)
+        return;
+    const qsizetype selected = m_listSelection;
+    insertItems(QStringLiteral("Duplicate \"%1\"").arg(CodePage::toUnicode(m_items.name(selected))),
+                selected + 1, {{m_items.name(selected), m_items.record(selected)}});
+}
+
+void EditingWorkflow::insertItems(const QString &text, qsizetype index,
+                                  QList<ItemList::Entry> entries) {
+    m_history.push(new InsertItemsStep(*this, text, index, std::move(entries), m_listSelection));
+    showSelectedItem();
+    setModified(true);
+}
+
+void EditingWorkflow::importItems(FreshCatalogue &fresh) {
+    const qsizetype selected = m_listSelection;
+    ItemList before = m_items;
+    takeItems(fresh);
+    m_history.push(new ReplaceCatalogueStep(*this, QStringLiteral("Import JSON"), std::move(before),
+                                            selected));
+    // The catalogue now belongs to no file: no step of its history is written anywhere.
+    m_history.resetClean();
 }
 
 void EditingWorkflow::addKey(QByteArrayView chosen) {
@@ -242,6 +371,7 @@ void EditingWorkflow::fileNew() {
     setListSelection(-1);
     setLastItemIndex(-1);
     m_file.partialRead.reset();
+    m_history.clear();
     setModified(false);
 }
 
@@ -293,6 +423,7 @@ ReadOutcome EditingWorkflow::load(const FilePath &file) {
     if (stamp)
         m_file.onDisk = CatalogueFile::OnDisk{file.native(), *stamp, std::nullopt};
     // What is in the list now is what the file holds, or its part that could be read.
+    m_history.clear();
     setModified(false);
     Q_EMIT fileChanged();
     ReadOutcome outcome;
@@ -365,7 +496,10 @@ EditingWorkflow::Replacement EditingWorkflow::takeDroppedFile(const FilePath &fi
     if (holdsUnsavedData() && m_prompter.ask(replaceQuestion()) != Prompter::Answer::Yes)
         return Replacement::Kept;
 
-    takeItems(*fresh);
+    if (fresh->source == FreshCatalogue::Source::ExportJson)
+        importItems(*fresh);
+    else
+        takeItems(*fresh);
     if (fresh->source == FreshCatalogue::Source::ExportJson) {
         m_file = CatalogueFile{m_file.loadedPath, {}, m_file.loadedNative, {}, {}, {}};
         setModified(true);
@@ -377,6 +511,7 @@ EditingWorkflow::Replacement EditingWorkflow::takeDroppedFile(const FilePath &fi
     m_file = CatalogueFile{path, path, file.native(), file.native(), std::nullopt, std::nullopt};
     if (fresh->stamp)
         m_file.onDisk = CatalogueFile::OnDisk{file.native(), *fresh->stamp, std::nullopt};
+    m_history.clear();
     setModified(false);
     Q_EMIT fileChanged();
     recordLoaded(file, fresh->stamp, fresh->outcome);
@@ -400,7 +535,7 @@ EditingWorkflow::Replacement EditingWorkflow::importJson(const FilePath &file) {
             QStringLiteral("Nothing imported from %1").arg(QFileInfo(path).fileName()));
         return Replacement::Kept;
     }
-    takeItems(*fresh);
+    importItems(*fresh);
     // The catalogue belongs to no file yet: File > Save asks where it goes.
     m_file = CatalogueFile{m_file.loadedPath, {}, m_file.loadedNative, {}, {}, {}};
     setModified(true);
@@ -471,6 +606,7 @@ EditingWorkflow::SaveResult EditingWorkflow::saveTo(const QString &path, const Q
     if (saver.method() != CatalogueSaver::Method::Stream) {
         m_file.onDisk = writtenFile(native);
     }
+    m_history.setClean();
     setModified(false);
     return SaveResult::Saved;
 }

@@ -2,6 +2,7 @@
 
 #include "cataloguecomparison.h"
 #include "cataloguereader.h"
+#include "cataloguestep.h"
 #include "clock.h"
 #include "filepath.h"
 #include "filestamp.h"
@@ -10,17 +11,21 @@
 #include "itemlistmodel.h"
 #include "messagelog.h"
 #include "messagelogmodel.h"
+#include "recordchange.h"
 
 #include <QByteArrayView>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUndoStack>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct FreshCatalogue;
 class Prompter;
+class QMimeData;
 
 // The editing commands over the open catalogue, with the state that ties the grid to the item
 // list. Owns the ItemList, the MessageLog, the grid rows and the models the window shows them
@@ -28,7 +33,10 @@ class Prompter;
 // AppError; what the command changed before stays.
 //
 // A command run by another command runs the same public function, whatever the window shows.
-class EditingWorkflow : public QObject {
+//
+// Every change of the item list is a step in the history (history()), which Undo and Redo move
+// through; Load and File New start it afresh.
+class EditingWorkflow : public QObject, private CatalogueStep::Target {
     Q_OBJECT
 
 public:
@@ -101,7 +109,8 @@ public:
     const QString &saveFileName() const { return m_file.path; }
     const std::optional<PartialRead> &partialRead() const { return m_file.partialRead; }
     // Whether the catalogue holds changes not yet written to a file: set by every change to the
-    // item list (Save item, Delete), cleared by Load, File New and a save that wrote.
+    // item list (Save item, Delete, ...), cleared by Load, File New and a save that wrote, and
+    // cleared again whenever Undo or Redo come back to the position of the last save.
     bool modified() const { return m_modified; }
     // The name a path is kept under: absolute against the current folder, "." and ".." taken out
     // by the letters, a symbolic link kept as the user's name for its file. Empty stays empty.
@@ -164,6 +173,31 @@ public:
     // imports it, with the question a drop asks. The catalogue then belongs to no file and holds
     // changes not yet written. Throws AppError "F: what is wrong" with nothing changed.
     Replacement importJson(const FilePath &file);
+    // The steps since Load or File New. Only the workflow moves through them.
+    const QUndoStack &history() const { return m_history; }
+    // Undo, Redo, and a move to position index of the history (0: before its first step), each
+    // after the unsaved-changes question; the grid then shows the selected entry as Select item
+    // shows it, or nothing when none is selected. When the question's Save item stored the rows,
+    // that store is the newest step and the move ends there.
+    void undo();
+    void redo();
+    void goToHistoryStep(int index);
+    // Gives entries new records as one step named actionText; the grid follows when it shows one
+    // of them unchanged. Nothing for no changes. changes are in ascending index order, each
+    // index inside the list.
+    void changeRecords(const QString &actionText, RecordChanges changes);
+    // The selected entry as clipboard data (ItemClipboard); null when none is selected.
+    std::unique_ptr<QMimeData> copyItem() const;
+    // Copy, then the entry taken out of the list as one step, after the unsaved-changes
+    // question; null when nothing was cut.
+    std::unique_ptr<QMimeData> cutItem();
+    // Inserts the entries data holds after the selected entry (at the end when none is), after
+    // the unsaved-changes question, as one step, and shows the first of them. Nothing when data
+    // reads as no entry. The outcome, with the reader's messages, goes to clipboardReported().
+    void pasteItems(const QMimeData &data);
+    // Inserts a copy of the selected entry after it, as Paste would, and shows it.
+    void duplicateItem();
+
     // The question asked before the open catalogue is replaced while it holds unsaved data.
     static QString replaceQuestion();
     // File > Save: asks for the file, starting at the one last loaded or saved, and saves there;
@@ -191,6 +225,8 @@ Q_SIGNALS:
     void fileChanged();
     // How the last file action ended, in a line for a person ("Saved 3 items to a.deu").
     void fileActionReported(const QString &text);
+    // How a paste ended, for a person ("Pasted 2 items", "Nothing to paste: ...").
+    void clipboardReported(const QString &text);
 
 protected:
     // Load's reading of the chosen file (ReadCatalogue) when its name is text; a name that is no
@@ -198,6 +234,17 @@ protected:
     virtual ReadOutcome readCatalogue(const QString &path, ItemList &items, MessageLog &log);
 
 private:
+    // CatalogueStep::Target.
+    ItemList &stepItems() override { return m_items; }
+    void setStepSelection(qsizetype index) override { setListSelection(index); }
+    // The grid shows the selected entry as Select item shows it, or nothing for none.
+    void showSelectedItem();
+    void moveInHistory(int index);
+    // The list with entries inserted at index as one step named text, the first shown.
+    void insertItems(const QString &text, qsizetype index, QList<ItemList::Entry> entries);
+    // The whole list replaced by fresh's (an import), as one step.
+    void importItems(FreshCatalogue &fresh);
+
     // When a save of the file at native (named shown) was cut short, asks whether to put the
     // backup back, and does so on Yes.
     void offerRestore(const QString &shown, const QByteArray &native);
@@ -248,4 +295,5 @@ private:
     bool m_saveItemEnabled = true;
     CatalogueFile m_file;
     bool m_modified = false;
+    QUndoStack m_history;
 };

@@ -22,6 +22,7 @@ Q_SIGNALS:
 
 protected:
     void endAppend() override;
+    void endInsert() override { endAppend(); }
     void endRemove() override;
     void endClear() override;
     void changed(qsizetype row, Part part) override;

@@ -7,7 +7,7 @@
 #include <QString>
 
 // A list model over a sequence that reports its changes through ListObserver (ItemList,
-// MessageLog). Single appends, removals and changes reach the views as row signals; a
+// MessageLog). Single appends, inserts, removals and changes reach the views as row signals; a
 // replacement of the whole sequence, and the changes made while a BulkChange lives, reach them as
 // one model reset.
 class ObservedListModel : public QAbstractListModel, public ListObserver {
@@ -45,6 +45,8 @@ protected:
 
     void beginAppend(qsizetype row) override;
     void endAppend() override;
+    void beginInsert(qsizetype row) override { beginAppend(row); }
+    void endInsert() override { endAppend(); }
     void beginRemove(qsizetype row) override;
     void endRemove() override;
     void beginClear() override;

@@ -679,6 +679,14 @@ void ProblemsModel::endAppend() {
     itemInserted(m_items.count() - 1);
 }
 
+void ProblemsModel::endInsert() {
+    // A check under way has its own entries up to where it got.
+    if (m_checking && m_inserting < m_pending.size())
+        m_pending.insert(m_inserting, checked(m_inserting));
+    itemInserted(m_inserting);
+    m_inserting = -1;
+}
+
 void ProblemsModel::beginRemove(qsizetype row) {
     m_removing = row;
 }

@@ -96,6 +96,8 @@ Q_SIGNALS:
 protected:
     // The list's reports.
     void endAppend() override;
+    void beginInsert(qsizetype row) override { m_inserting = row; }
+    void endInsert() override;
     void beginRemove(qsizetype row) override;
     void endRemove() override;
     void endClear() override;
@@ -215,6 +217,7 @@ private:
     bool m_replacing = false;
     bool m_listAlive = true;
     qsizetype m_removing = -1;
+    qsizetype m_inserting = -1;
     QList<Entry> m_pending;
     QList<Stored> m_own, m_pendingOwn;
     QList<int> m_ownStarts{0}, m_pendingOwnStarts{0}; // one more than the entries

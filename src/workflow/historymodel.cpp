@@ -1,0 +1,35 @@
+#include "historymodel.h"
+
+#include <QFont>
+#include <QUndoStack>
+
+HistoryModel::HistoryModel(const QUndoStack &history, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_history(history) {
+    // A push drops the steps after the position and clear() drops all: both move the index.
+    connect(&m_history, &QUndoStack::indexChanged, this, &HistoryModel::restart);
+    connect(&m_history, &QUndoStack::cleanChanged, this, &HistoryModel::restart);
+}
+
+void HistoryModel::restart() {
+    beginResetModel();
+    endResetModel();
+}
+
+int HistoryModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : m_history.count() + 1;
+}
+
+QVariant HistoryModel::data(const QModelIndex &index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const int row = index.row();
+    if (role == Qt::DisplayRole)
+        return row == 0 ? QStringLiteral("<start>") : m_history.text(row - 1);
+    if (role == Qt::FontRole && row == m_history.index()) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    return {};
+}

@@ -1,0 +1,299 @@
+#include "celleditor.h"
+#include "editingworkflow.h"
+#include "historyview.h"
+#include "itemlistview.h"
+#include "keyvaluegrid.h"
+#include "scriptedform.h"
+#include "statusline.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+constexpr auto Yes = Prompter::Answer::Yes;
+constexpr auto No = Prompter::Answer::No;
+
+const QByteArray kThreeItems = "NAZEV: Mail\r\nTYP: Server\r\nPOPIS: x\r\n\r\n"
+                               "NAZEV: Web\r\nTYP: Web\r\n\r\n"
+                               "NAZEV: Ftp\r\nTYP: FTP\r\n\r\n";
+
+} // namespace
+
+// Undo, Redo, the History view and the clipboard through the real window, with the mouse and the
+// keyboard.
+class TestEditActions : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    FixedClock m_clock;
+
+    std::unique_ptr<ScriptedForm> makeWindow() {
+        auto w = ScriptedForm::make(m_clock);
+        w->form->show();
+        w->form->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(w->form.get())); }();
+        return w;
+    }
+
+    void loadCatalogue(ScriptedForm &w) {
+        const QString path = m_dir.filePath(QStringLiteral("three.deu"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kThreeItems);
+        file.close();
+        w.prompter.openChoices << path;
+        w.form->Load1()->trigger();
+    }
+
+    static void clickListRow(TForm1 &form, int row) {
+        const QRect rect = form.list()->visualRect(form.list()->model()->index(row, 0));
+        QTest::mouseClick(form.list()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    static void clickCell(TForm1 &form, int row, int column) {
+        const QRect rect = form.itemedit()->visualRect(form.workflow().rows().index(row, column));
+        QTest::mouseClick(form.itemedit()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    static QStringList listNames(TForm1 &form) {
+        QStringList out;
+        QAbstractItemModel *model = form.list()->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->index(r, 0).data().toString();
+        return out;
+    }
+
+    // Deletes the entry at row with the toolbar's Delete, answering Yes.
+    static void deleteRow(ScriptedForm &w, int row) {
+        clickListRow(*w.form, row);
+        w.prompter.answers << Yes;
+        QTest::mouseClick(w.form->ToolButton7(), Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    // The menus: File keeps its entries; the Catalogue menu names the steps; History is hidden.
+    void menusNameTheSteps() {
+        auto w = makeWindow();
+        QStringList file;
+        for (QAction *a : w->form->File1()->actions())
+            file << (a->isSeparator() ? u"-"_qs : a->text());
+        QCOMPARE(file, (QStringList{u"New"_qs, u"Load"_qs, u"Save"_qs, u"-"_qs, u"Quit"_qs}));
+        const QList<QAction *> catalogue = w->form->catalogueMenu()->actions();
+        for (QAction *a : {w->form->undoAction(), w->form->redoAction(), w->form->historyAction(),
+                           w->form->copyAction(), w->form->cutAction(), w->form->pasteAction(),
+                           w->form->duplicateAction()})
+            QVERIFY2(catalogue.contains(a), qPrintable(a->text()));
+        QVERIFY(!w->form->historyView()->isVisible());
+        QCOMPARE(w->form->historyAction()->text(), u"History"_qs);
+        QCOMPARE(w->form->undoAction()->text(), u"Undo"_qs);
+        QVERIFY(!w->form->undoAction()->isEnabled());
+
+        loadCatalogue(*w);
+        deleteRow(*w, 1);
+        QCOMPARE(w->form->undoAction()->text(), u"Undo Delete \"Web\""_qs);
+        QVERIFY(w->form->undoAction()->isEnabled());
+        QCOMPARE(w->form->statusLine()->modifiedLabel()->text(), u"not yet written"_qs);
+        w->form->undoAction()->trigger();
+        QCOMPARE(w->form->redoAction()->text(), u"Redo Delete \"Web\""_qs);
+        QCOMPARE(w->form->undoAction()->text(), u"Undo"_qs);
+        // Back at the file's state: nothing left to write.
+        QCOMPARE(w->form->statusLine()->modifiedLabel()->text(), QString());
+        w->form->redoAction()->trigger();
+        // Load starts the history afresh.
+        loadCatalogue(*w);
+        QVERIFY(!w->form->undoAction()->isEnabled());
+        QVERIFY(!w->form->redoAction()->isEnabled());
+        QVERIFY(w->prompter.unexpected.isEmpty());
+    }
+
+    // Ctrl+Z and Ctrl+Shift+Z: in the cell editor the editor's own text undo, on the list the
+    // catalogue's.
+    void ctrlZInTheCellEditorAndOnTheList_data() {
+        QTest::addColumn<bool>("inEditor");
+        QTest::newRow("in the cell editor") << true;
+        QTest::newRow("on the list") << false;
+    }
+    void ctrlZInTheCellEditorAndOnTheList() {
+        QFETCH(bool, inEditor);
+        auto w = makeWindow();
+        loadCatalogue(*w);
+        deleteRow(*w, 2);
+        clickListRow(*w->form, 0);
+        QWidget *target = w->form->list();
+        if (inEditor) {
+            clickCell(*w->form, 2, GridRows::ValueColumn);
+            target = w->form->itemedit()->cellEditor();
+            QTRY_VERIFY(target->hasFocus());
+            QTest::keyClick(target, Qt::Key_End);
+            QTest::keyClicks(target, u"yz"_qs);
+            QCOMPARE(w->form->itemedit()->cellEditor()->text(), u"xyz"_qs);
+        } else {
+            w->form->list()->setFocus();
+            QTRY_VERIFY(w->form->list()->hasFocus());
+        }
+        QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+        if (inEditor) {
+            QCOMPARE(w->form->itemedit()->cellEditor()->text(), u"x"_qs);
+            QCOMPARE(listNames(*w->form), (QStringList{u"Mail"_qs, u"Web"_qs}));
+            QCOMPARE(w->form->workflow().history().index(), 1);
+            QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(w->form->itemedit()->cellEditor()->text(), u"xyz"_qs);
+            QCOMPARE(w->form->workflow().history().index(), 1);
+        } else {
+            QCOMPARE(listNames(*w->form), (QStringList{u"Mail"_qs, u"Web"_qs, u"Ftp"_qs}));
+            // The entry brought back is selected and shown as Select item shows it.
+            QCOMPARE(w->form->list()->currentIndex().row(), 2);
+            QCOMPARE(w->form->workflow().rows().lines(),
+                     (QList<QByteArray>{"NAZEV=Ftp", "TYP=FTP"}));
+            QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(listNames(*w->form), (QStringList{u"Mail"_qs, u"Web"_qs}));
+            QCOMPARE(w->form->list()->currentIndex().row(), -1);
+        }
+        QVERIFY(w->prompter.unexpected.isEmpty());
+        QVERIFY(w->errors.isEmpty());
+    }
+
+    // Ctrl+Z on the list while the grid holds unsaved rows: the unsaved-changes question first.
+    void undoAsksAboutUnsavedRows_data() {
+        QTest::addColumn<Prompter::Answer>("answer");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("No: the rows are dropped and the Delete undone")
+            << No << QStringList{u"Mail"_qs, u"Web"_qs, u"Ftp"_qs};
+        QTest::newRow("Yes: the rows are stored, nothing undone")
+            << Yes << QStringList{u"Mail"_qs, u"Web"_qs};
+    }
+    void undoAsksAboutUnsavedRows() {
+        QFETCH(Prompter::Answer, answer);
+        QFETCH(QStringList, names);
+        auto w = makeWindow();
+        loadCatalogue(*w);
+        deleteRow(*w, 2);
+        clickListRow(*w->form, 0);
+        clickCell(*w->form, 2, GridRows::ValueColumn);
+        QTest::keyClick(w->form->itemedit()->cellEditor(), Qt::Key_End);
+        QTest::keyClicks(w->form->itemedit()->cellEditor(), u"yz"_qs);
+        w->form->list()->setFocus();
+        QTRY_VERIFY(w->form->list()->hasFocus());
+        w->prompter.questions.clear();
+        w->prompter.answers << answer;
+        QTest::keyClick(w->form->list(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w->prompter.questions, QStringList{u"Save changes ?"_qs});
+        QCOMPARE(listNames(*w->form), names);
+        QCOMPARE(w->form->workflow().items().record(0).line(2),
+                 QByteArray(answer == Yes ? "POPIS=xyz" : "POPIS=x"));
+        QVERIFY(w->prompter.unexpected.isEmpty());
+    }
+
+    // A click in the History view goes back to that step, then forward again.
+    void historyViewGoesToAStep() {
+        auto w = makeWindow();
+        loadCatalogue(*w);
+        deleteRow(*w, 0);
+        deleteRow(*w, 0);
+        QCOMPARE(listNames(*w->form), QStringList{u"Ftp"_qs});
+        w->form->historyAction()->trigger();
+        QTRY_VERIFY(w->form->historyView()->isVisible());
+        QListView *steps = w->form->historyView()->list();
+        QCOMPARE(steps->model()->rowCount(), 3);
+        QCOMPARE(steps->model()->index(2, 0).data().toString(), u"Delete \"Web\""_qs);
+        QCOMPARE(steps->currentIndex().row(), 2);
+        const auto clickStep = [&](int row) {
+            QTest::mouseClick(steps->viewport(), Qt::LeftButton, {},
+                              steps->visualRect(steps->model()->index(row, 0)).center());
+        };
+        clickStep(0);
+        QCOMPARE(listNames(*w->form), (QStringList{u"Mail"_qs, u"Web"_qs, u"Ftp"_qs}));
+        QCOMPARE(steps->currentIndex().row(), 0);
+        QCOMPARE(w->form->list()->currentIndex().row(), 0);
+        QCOMPARE(w->form->statusLine()->modifiedLabel()->text(), QString());
+        clickStep(1);
+        QCOMPARE(listNames(*w->form), (QStringList{u"Web"_qs, u"Ftp"_qs}));
+        QCOMPARE(w->form->statusLine()->modifiedLabel()->text(), u"not yet written"_qs);
+        QVERIFY(w->prompter.unexpected.isEmpty());
+    }
+
+    // Ctrl+C on the list, Ctrl+V into a plain text editor gives the block; the block edited and
+    // copied there, Ctrl+V on the list pastes it after the selected entry, as one step.
+    void copyToATextEditorAndBack() {
+        auto w = makeWindow();
+        loadCatalogue(*w);
+        clickListRow(*w->form, 0);
+        QTest::keyClick(w->form->list(), Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(
+            QGuiApplication::clipboard()->mimeData()->hasFormat(u"application/x-vandrel-items"_qs));
+
+        QPlainTextEdit editor;
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(editor.toPlainText().split(u'\n').mid(0, 3),
+                 (QStringList{u"NAZEV:Mail"_qs, u"TYP:Server"_qs, u"POPIS:x"_qs}));
+        editor.setPlainText(u"NAZEV: Copy\nTYP: Web\n"_qs);
+        editor.selectAll();
+        QTest::keyClick(&editor, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasFormat(
+            u"application/x-vandrel-items"_qs));
+
+        w->form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w->form.get()));
+        clickListRow(*w->form, 1);
+        w->form->list()->setFocus();
+        QTest::keyClick(w->form->list(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(listNames(*w->form), (QStringList{u"Mail"_qs, u"Web"_qs, u"Copy"_qs, u"Ftp"_qs}));
+        QCOMPARE(w->form->list()->currentIndex().row(), 2);
+        QCOMPARE(w->form->statusLine()->outcomeLabel()->text(), u"Pasted 1 item"_qs);
+        QCOMPARE(w->form->undoAction()->text(), u"Undo Paste \"Copy\""_qs);
+
+        // Text that reads as no item pastes nothing and says why.
+        QGuiApplication::clipboard()->setText(u"no item here"_qs);
+        QTest::keyClick(w->form->list(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(listNames(*w->form).size(), 4);
+        QVERIFY(w->form->statusLine()->outcomeLabel()->text().startsWith(u"Nothing to paste"_qs));
+
+        // Duplicate and Cut from the keyboard; Ctrl+Z takes each back.
+        QTest::keyClick(w->form->list(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(listNames(*w->form),
+                 (QStringList{u"Mail"_qs, u"Web"_qs, u"Copy"_qs, u"Copy"_qs, u"Ftp"_qs}));
+        QTest::keyClick(w->form->list(), Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(listNames(*w->form).size(), 4);
+        QVERIFY(
+            QGuiApplication::clipboard()->mimeData()->hasFormat(u"application/x-vandrel-items"_qs));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(w->form->list(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(listNames(*w->form), (QStringList{u"Mail"_qs, u"Web"_qs, u"Ftp"_qs}));
+        QVERIFY(w->prompter.unexpected.isEmpty());
+        QVERIFY(w->errors.isEmpty());
+    }
+
+    // Ctrl+C in the cell editor stays the editor's copy of its text.
+    void ctrlCInTheCellEditorCopiesText() {
+        auto w = makeWindow();
+        loadCatalogue(*w);
+        clickListRow(*w->form, 0);
+        clickCell(*w->form, 2, GridRows::ValueColumn);
+        CellEditor *editor = w->form->itemedit()->cellEditor();
+        QTRY_VERIFY(editor->hasFocus());
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"x"_qs);
+        QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasFormat(
+            u"application/x-vandrel-items"_qs));
+    }
+};
+
+QTEST_MAIN(TestEditActions)
+#include "tst_editactions.moc"

@@ -680,11 +680,15 @@ void ProblemsModel::endAppend() {
 }
 
 void ProblemsModel::endInsert() {
-    // A check under way has its own entries up to where it got.
-    if (m_checking && m_inserting < m_pending.size())
-        m_pending.insert(m_inserting, checked(m_inserting));
-    itemInserted(m_inserting);
+    const qsizetype index = m_inserting;
     m_inserting = -1;
+    // An entry inserted before the end moves the indexes the hash chains and a check under way
+    // hold: the items are checked again. One at the end is an append.
+    if (m_checking ? index < m_pending.size() : index != m_entries.size()) {
+        itemsReset();
+        return;
+    }
+    itemInserted(index);
 }
 
 void ProblemsModel::beginRemove(qsizetype row) {

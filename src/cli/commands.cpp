@@ -197,8 +197,17 @@ int rewrite(const Arguments &args) {
     ItemList &items = catalogueUntilExit();
     MessageLog log;
     const ReadOutcome outcome = readInput(in, items, log);
-    for (const QByteArray &line : log.lines())
-        writeError(CodePage::toUnicode(line).toUtf8() + '\n');
+    // In UTF-8 a slice at a time: a message may quote a line of any size. A failure there has
+    // nowhere to be reported.
+    try {
+        BufferedOutput messages(STDERR_FILENO);
+        for (const QByteArray &line : log.lines()) {
+            CatalogueExport::appendUtf8(messages, line);
+            messages.append('\n');
+        }
+        messages.flush();
+    } catch (const AppError &) {
+    }
     if (outcome.stoppedEarly() && !args.partial) {
         QByteArray text =
             inputName(in) + ": read only up to line " + QByteArray::number(outcome.stopLine);

@@ -1,10 +1,10 @@
 #include "exportcommand.h"
 
 #include "apperror.h"
+#include "bufferedoutput.h"
 #include "catalogueexport.h"
 #include "cataloguereader.h"
 #include "clifailure.h"
-#include "codepage.h"
 #include "commands.h"
 #include "itemlist.h"
 #include "messagelog.h"
@@ -27,8 +27,17 @@ int exportCatalogue(const Arguments &args, QIODevice &out, QIODevice &err) {
         else
             CatalogueExport::writeJson(out, items);
     });
-    for (const QByteArray &line : log.lines())
-        err.write(CodePage::toUnicode(line).toUtf8() + '\n');
+    // In UTF-8 a slice at a time: a message may quote a line of any size. A failure there has
+    // nowhere to be reported.
+    try {
+        BufferedOutput messages(err);
+        for (const QByteArray &line : log.lines()) {
+            CatalogueExport::appendUtf8(messages, line);
+            messages.append('\n');
+        }
+        messages.flush();
+    } catch (const AppError &) {
+    }
     return statusOf(outcome, log);
 }
 

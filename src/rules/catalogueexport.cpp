@@ -129,6 +129,12 @@ void appendCsvCell(BufferedOutput &out, const QList<QByteArrayView> &values) {
     out.append('"');
 }
 
+// The key of a record's line, for a lookup: the record's own bytes, no copy of them.
+QByteArray keyInPlace(QByteArrayView line) {
+    const QByteArrayView key = ItemRecord::keyOf(line);
+    return QByteArray::fromRawData(key.data(), key.size());
+}
+
 QString itemError(qsizetype item, const QString &what) {
     return QStringLiteral("item %1: %2").arg(item + 1).arg(what);
 }
@@ -141,10 +147,11 @@ QList<QByteArray> csvColumns(const ItemList &items) {
     for (qsizetype i = 0; i < items.count(); ++i) {
         const ItemRecord &record = items.record(i);
         for (qsizetype l = 0; l < record.count(); ++l) {
-            const QByteArray key = record.key(l);
+            const QByteArray key = keyInPlace(record.lineView(l));
             if (!seen.contains(key)) {
-                seen.insert(key);
-                columns.append(key);
+                // Only a new column's name is copied.
+                seen.insert(QByteArray(key.constData(), key.size()));
+                columns.append(QByteArray(key.constData(), key.size()));
             }
         }
     }
@@ -173,7 +180,7 @@ void writeCsv(QIODevice &device, const ItemList &items) {
         const ItemRecord &record = items.record(i);
         for (qsizetype l = 0; l < record.count(); ++l) {
             const QByteArrayView line = record.lineView(l);
-            const qsizetype c = columnOf.value(ItemRecord::keyOf(line).toByteArray());
+            const qsizetype c = columnOf.value(keyInPlace(line));
             if (cells[c].isEmpty())
                 used.append(c);
             cells[c].append(ItemRecord::valueOf(line));
@@ -196,6 +203,10 @@ void appendJsonString(BufferedOutput &out, QByteArrayView text) {
     out.append('"');
     jsonForms().append(out, text);
     out.append('"');
+}
+
+void appendUtf8(BufferedOutput &out, QByteArrayView text) {
+    csvForms().plain.append(out, text);
 }
 
 void writeJson(QIODevice &device, const ItemList &items) {

@@ -34,6 +34,10 @@ void writeJson(QIODevice &out, const ItemList &items);
 // key and value; written a slice at a time, so a value of any size takes no copy of itself.
 void appendJsonString(BufferedOutput &out, QByteArrayView text);
 
+// text (code page bytes) in UTF-8, as the CSV writes it, a slice at a time like
+// appendJsonString(): the reader's messages for a person, say, whatever their size.
+void appendUtf8(BufferedOutput &out, QByteArrayView text);
+
 // Reads what writeJson() writes into items (appended, named by their NAZEV or "[UNNAMED]"), so
 // that WriteCatalogue() gives the bytes it gives for the catalogue exported. Returns an empty
 // string, or what is wrong (not JSON, not of that shape, a key holding "=", a character the code

@@ -18,6 +18,7 @@
 #include "savebackup.h"
 #include "saveitemstep.h"
 #include "validation.h"
+#include "validationbatch.h"
 #include "valuesources.h"
 
 #include <QDir>
@@ -163,16 +164,19 @@ void EditingWorkflow::validateAll(const ProgressHook &progress) {
     // Once Select item has loaded entry i - 1 and the rows are saved, Select item of entry i asks
     // nothing and only puts its record into the rows, which Validate then checks: so entry i is
     // checked in its record, and only the last entry so checked goes into the rows, when the walk
-    // ends. The log and the final state are the same; the views follow once instead of per item.
+    // ends. The log and the final state are the same; the views follow once instead of per item,
+    // and the lines of the entries checked in their records reach the log in one step at the end.
+    ValidationBatch batch;
     qsizetype unloaded = -1; // the entry checked in its record and not yet in the rows
     bool unloadedPassed = false;
     for (qsizetype i = 0; i < count; ++i) {
-        m_log.append(QByteArrayLiteral("== ") + m_items.name(i));
         const bool previousLoaded = unloaded == i - 1 || (m_lastItemIndex == i - 1 && m_itemSaved);
         if (i > 0 && previousLoaded) {
             unloaded = i;
-            unloadedPassed = ValidateGrid(m_items.record(i), m_log);
+            unloadedPassed = batch.check(m_items, i);
         } else {
+            // Only before the first entry checked in its record: the batch is empty still.
+            m_log.append(QByteArrayLiteral("== ") + m_items.name(i));
             setListSelection(i);
             selectItem();
             validate();
@@ -180,6 +184,7 @@ void EditingWorkflow::validateAll(const ProgressHook &progress) {
         if (progress && !progress(i + 1, count))
             break;
     }
+    batch.flushTo(m_log, m_messageLogModel);
     if (unloaded >= 0) {
         setListSelection(unloaded);
         m_rows.replaceLines(m_items.record(unloaded).lines());

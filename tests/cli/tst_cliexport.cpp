@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 // vandrel-cli export and import-json, run in-process on buffers and scratch files.
 class TestCliExport : public QObject {
     Q_OBJECT
@@ -105,6 +107,60 @@ private Q_SLOTS:
         // The reader's message about the unnamed block reaches stderr, and the status says so.
         QCOMPARE(r.err, QByteArray("PARSER: Line 11: Blok nema NAZEV\n"));
         QCOMPARE(r.status, 1);
+    }
+
+    // The reader's messages reach stderr in UTF-8, also one that quotes a line larger than the
+    // slices the output is written in; export and rewrite alike.
+    void readersMessagesInUtf8_data() {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QByteArray>("line"); // a line without ":" in the code page
+        QTest::addColumn<QByteArray>("utf8");
+
+        const QByteArray letters = "Tisk\xe1rna \x8a\x9e";
+        const QByteArray lettersUtf8 = "Tisk\xc3\xa1rna \xc5\xa0\xc5\xbe";
+        const QByteArray large = QByteArray(200000, '\xe1') + "x";
+        QByteArray largeUtf8;
+        for (qsizetype i = 0; i < 200000; ++i)
+            largeUtf8 += "\xc3\xa1";
+        largeUtf8 += "x";
+        for (const char *command : {"export", "rewrite"}) {
+            QTest::addRow("%s, letters of the code page", command)
+                << QByteArray(command) << letters << lettersUtf8;
+            QTest::addRow("%s, a line of 200,000 letters", command)
+                << QByteArray(command) << large << largeUtf8;
+        }
+    }
+    void readersMessagesInUtf8() {
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, utf8);
+        const QString in =
+            writeFile(QStringLiteral("stops.deu"), "NAZEV:a\r\n\r\n" + line + "\r\n");
+        QByteArray err;
+        int status = -1;
+        if (command == "export") {
+            const Run r = exportRun({QStringLiteral("--format=json"), in});
+            err = r.err;
+            status = r.status;
+        } else {
+            // rewrite writes to the process's stderr: caught in a file for the run.
+            const QString caught = m_dir.filePath(QStringLiteral("stderr"));
+            QFile errFile(caught);
+            QVERIFY(errFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const int saved = ::dup(STDERR_FILENO);
+            ::dup2(errFile.handle(), STDERR_FILENO);
+            Cli::Arguments args;
+            args.files = {QFile::encodeName(in),
+                          QFile::encodeName(m_dir.filePath(QStringLiteral("out.deu")))};
+            args.partial = true;
+            status = Cli::rewrite(args);
+            ::dup2(saved, STDERR_FILENO);
+            ::close(saved);
+            errFile.close();
+            err = fileBytes(caught);
+        }
+        QCOMPARE(status, 3);
+        QCOMPARE(err, "PARSER: Line 3: No \":\", \"" + utf8 + "\" found...\n");
     }
 
     void wrongCommandLinesAndFiles_data() {

@@ -77,6 +77,28 @@ private Q_SLOTS:
         QTest::newRow("backslash as the 75th character of a long line")
             << Records{{"K=" + a75.left(72) + "\\" + "tail"}}
             << QByteArray("K:" + a75.left(72) + "\\\\\r\ntail\r\n\r\n");
+        QTest::newRow("key longer than a piece: its colon in the second piece")
+            << Records{{a75 + "kk=v"}} << QByteArray(a75 + "\\\r\nkk:v\r\n\r\n");
+        QTest::newRow("colon as the last byte of a piece")
+            << Records{{a75.left(74) + "=" + b75.left(10)}}
+            << QByteArray(a75.left(74) + ":\\\r\n" + b75.left(10) + "\r\n\r\n");
+        QTest::newRow("colon as the first byte of a piece")
+            << Records{{a75 + "=" + b75.left(10)}}
+            << QByteArray(a75 + "\\\r\n:" + b75.left(10) + "\r\n\r\n");
+        QTest::newRow("long line without equals sign")
+            << Records{{a75 + b75.left(25)}}
+            << QByteArray(a75 + "\\\r\n" + b75.left(25) + "\r\n\r\n");
+        // More pieces than the writer formats at once, the colon far into the line, a short line
+        // after it.
+        const QByteArray longKey = QByteArray(100000, 'k');
+        const QByteArray longValue = QByteArray(150000, 'v') + "\\";
+        const QByteArray text = longKey + ':' + longValue;
+        QByteArray pieces;
+        for (qsizetype at = 0; at < text.size(); at += 75)
+            pieces += (at > 0 ? "\\\r\n" : "") + text.mid(at, 75);
+        QTest::newRow("line of many pieces, its colon far in, ending in a backslash")
+            << Records{{longKey + '=' + longValue, "NAZEV=a"}}
+            << QByteArray(pieces + "\\\r\n\r\nNAZEV:a\r\n\r\n");
     }
 
     void writes() {

@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void stopping_data();
     void stopping();
     void shortWalkShowsNothing();
+    void logReachesItsViewInOneStep();
 
 private:
     QTemporaryDir m_dir;
@@ -120,6 +122,24 @@ void TestValidateAllProgress::shortWalkShowsNothing() {
     m_form->workflow().validateAll(progress.hook());
     QVERIFY(!progress.dialog());
     QCOMPARE(m_form->workflow().log().count(), 2 * kItems);
+}
+
+// While the dialog handles events, the log's view is told nothing, so it is never laid out again
+// for the lines gathered so far; it gets them all at the end, as one change.
+void TestValidateAllProgress::logReachesItsViewInOneStep() {
+    QAbstractItemModel *shown = m_form->debug()->model();
+    QSignalSpy resets(shown, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(shown, &QAbstractItemModel::rowsInserted);
+    ValidateAllProgress progress(m_form.get(), 0, 0);
+    m_form->workflow().validateAll(progress.hook());
+
+    QVERIFY(progress.dialog());
+    QCOMPARE(resets.size(), 1);
+    // Only the first entry, which Select item puts into the grid, comes line by line.
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(shown->rowCount(), int(2 * kItems));
+    QCOMPARE(shown->index(int(2 * kItems) - 2, 0).data().toString(),
+             QStringLiteral("== Item %1").arg(kItems - 1));
 }
 
 QTEST_MAIN(TestValidateAllProgress)

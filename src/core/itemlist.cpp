@@ -45,9 +45,21 @@ template <typename Report> void ItemList::notify(Report report) {
 qsizetype ItemList::append(QByteArray name, ItemRecord record) {
     const qsizetype row = m_entries.size();
     notify([row](ListObserver &observer) { observer.beginAppend(row); });
+    const qsizetype capacity = m_entries.capacity();
     m_entries.append(Entry{std::move(name), std::move(record)});
+    if (m_entries.capacity() != capacity) {
+        // A large list is written through as it grows, like the blocks of the arenas.
+        ItemRecord::Arena::adviseLargePages(m_entries.constData(),
+                                            m_entries.capacity() * qsizetype(sizeof(Entry)));
+    }
     notify([](ListObserver &observer) { observer.endAppend(); });
     return row;
+}
+
+qsizetype ItemList::appendBuilt(QByteArrayView name, ItemRecord::Builder &builder) {
+    // The name first: it may lie in the builder, which take() empties.
+    QByteArray stored = m_names.copy(name);
+    return append(std::move(stored), builder.take(m_records));
 }
 
 void ItemList::setName(qsizetype index, QByteArray name) {
@@ -72,7 +84,9 @@ void ItemList::remove(qsizetype index) {
 
 void ItemList::clear() {
     notify([](ListObserver &observer) { observer.beginClear(); });
-    m_entries.clear();
+    m_entries = QList<Entry>();
+    m_names.release();
+    m_records.release();
     notify([](ListObserver &observer) { observer.endClear(); });
 }
 

@@ -289,10 +289,11 @@ private Q_SLOTS:
     void movedAndCopiedListsAppendApart() {
         ItemList first;
         fill(first, 300, 'a');
-        ItemList moved(std::move(first));
-        ItemList copied(moved);
+        // Each taken while first is part way through a block.
+        ItemList copied(first);
         ItemList assigned;
-        assigned = copied;
+        assigned = first;
+        ItemList moved(std::move(first));
         fill(first, 300, 'b');
         fill(moved, 300, 'c');
         fill(copied, 300, 'd');

@@ -45,13 +45,9 @@ template <typename Report> void ItemList::notify(Report report) {
 qsizetype ItemList::append(QByteArray name, ItemRecord record) {
     const qsizetype row = m_entries.size();
     notify([row](ListObserver &observer) { observer.beginAppend(row); });
-    const qsizetype capacity = m_entries.capacity();
+    // No advice on the entries' pages: it would split their mapping, and a large list could no
+    // longer grow in place (mremap) but only by a copy, twice its size at the peak.
     m_entries.append(Entry{std::move(name), std::move(record)});
-    if (m_entries.capacity() != capacity) {
-        // A large list is written through as it grows, like the blocks of the arenas.
-        ItemRecord::Arena::adviseLargePages(m_entries.constData(),
-                                            m_entries.capacity() * qsizetype(sizeof(Entry)));
-    }
     notify([](ListObserver &observer) { observer.endAppend(); });
     return row;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# compare.sh [BUILD_DIR] [--quick] [--growth] [--long-lines]
+# compare.sh [BUILD_DIR] [--quick] [--growth] [--long-lines] [--tiny]
 #
 # Whole processes against a careful reader. The yardstick is bench/carefulreader: read() in large
 # blocks and memchr, one pass, building the same records (every item's key=value lines and its
@@ -20,19 +20,23 @@
 # reader inside its process (no start-up), and the window's Load when bench_window was built.
 # --growth adds the reader on 10,000, 100,000 and 1,000,000 items with icons (the last is about
 # 1.3 GB; it is removed afterwards). --long-lines adds single lines of 200 MB (a value, a line
-# without ":", a 200 MB value in continuation pieces).
+# without ":", a 200 MB value in continuation pieces). --tiny adds 10,000,000 items of two
+# short lines (269 MB): peak memory and CPU time of the careful reader and of check, interleaved
+# (the file is removed afterwards).
 set -euo pipefail
 
 build=build/default
 growth=0
 long=0
 quick=0
+tiny=0
 for arg in "$@"; do
   case $arg in
   --growth) growth=1 ;;
   --long-lines) long=1 ;;
   --quick) quick=1 ;;
-  -*) echo "usage: compare.sh [BUILD_DIR] [--quick] [--growth] [--long-lines]" >&2; exit 2 ;;
+  --tiny) tiny=1 ;;
+  -*) echo "usage: compare.sh [BUILD_DIR] [--quick] [--growth] [--long-lines] [--tiny]" >&2; exit 2 ;;
   *) build=$arg ;;
   esac
 done
@@ -215,5 +219,28 @@ if [ "$long" = 1 ]; then
       "$(awk -v p="$rpeak" -v s="$rbase" -v n="$n" 'BEGIN { print (p - s) / n }')"
     rm -f "$file"
   done
+fi
+if [ "$tiny" = 1 ]; then
+  echo
+  file=$dir/vandrel-bench-10m-tiny.txt
+  ensure "$file" 10000000 --tiny
+  bytes=$(stat -c %s "$file")
+  echo "10,000,000 tiny items ($(awk -v b="$bytes" 'BEGIN { printf "%.0f", b / 1e6 }') MB), $runs rounds interleaved:"
+  careful_list=""; check_list=""; careful_kb=""; check_kb=""
+  for ((round = 0; round < runs; round++)); do
+    measure "$careful" "$file"
+    careful_list+=" $ms"
+    if [ -z "$careful_kb" ] || [ "$kb" -lt "$careful_kb" ]; then careful_kb=$kb; fi
+    measure "$cli" check "$file"
+    check_list+=" $ms"
+    if [ -z "$check_kb" ] || [ "$kb" -lt "$check_kb" ]; then check_kb=$kb; fi
+  done
+  read -r cmin cmed <<<"$(stats "$careful_list")"
+  read -r tmin tmed <<<"$(stats "$check_list")"
+  printf '  careful reader %8.0f ms CPU (median %.0f)  peak %.2f x file\n' "$cmin" "$cmed" \
+    "$(times_file "$careful_kb" "$bytes")"
+  printf '  check          %8.0f ms CPU (median %.0f)  peak %.2f x file  (%s x careful, best)\n' \
+    "$tmin" "$tmed" "$(times_file "$check_kb" "$bytes")" "$(ratio "$tmin" "$cmin")"
+  rm -f "$file"
 fi
 rm -f "$result" "$out"

@@ -197,7 +197,8 @@ QByteArrayView cleanLine(QByteArrayView line, QByteArray &scratch) {
 ReadOutcome readLines(LineInput &input, ItemList &items, MessageLog &log, qint64 inputSize) {
     static constexpr QByteArrayView kName("NAZEV");
     qint64 lineNo = 0;
-    QByteArray name;
+    // The open record's line holding its name (the last NAZEV line), -1 while it has none.
+    qsizetype nameLine = -1;
     ItemRecord::Builder record;
     QByteArray crScratch;
 
@@ -235,7 +236,7 @@ ReadOutcome readLines(LineInput &input, ItemList &items, MessageLog &log, qint64
             const QByteArrayView key = trimBlanks(line.first(colon));
             const QByteArrayView value = trimBlanks(line.sliced(colon + 1));
             if (key == kName)
-                name = value.toByteArray();
+                nameLine = record.lineCount();
             record.appendKeyValue(key, value);
         } else if (!emptyLine) {
             // Physical lines ending in "\" continue on the next one; the pieces are joined in
@@ -254,22 +255,25 @@ ReadOutcome readLines(LineInput &input, ItemList &items, MessageLog &log, qint64
                     return stop(lineStart, record.pendingLine());
                 const QByteArrayView added = record.lastLine();
                 if (keySize == kName.size() && added.startsWith(kName))
-                    name = added.sliced(keySize + 1).toByteArray();
+                    nameLine = record.lineCount() - 1;
             }
         }
 
         const bool end = input.atEnd();
         if ((emptyLine || end) && record.isOpen()) {
+            // The name stays in the builder until the entry is made of it.
+            QByteArrayView name =
+                nameLine < 0 ? QByteArrayView() : record.line(nameLine).sliced(kName.size() + 1);
             if (name.isEmpty()) {
                 Fault fault;
                 fault.kind = Fault::Kind::NoName;
                 fault.item = items.count();
                 fault.line = lineNo;
                 log.append(std::move(fault));
-                name = QByteArrayLiteral("[UNNAMED]");
+                name = "[UNNAMED]";
             }
-            items.append(std::move(name), record.take());
-            name = QByteArray();
+            items.appendBuilt(name, record);
+            nameLine = -1;
         }
         if (end) {
             ReadOutcome outcome;

@@ -45,6 +45,8 @@ template <typename Report> void ItemList::notify(Report report) {
 qsizetype ItemList::append(QByteArray name, ItemRecord record) {
     const qsizetype row = m_entries.size();
     notify([row](ListObserver &observer) { observer.beginAppend(row); });
+    // No advice on the entries' pages: it would split their mapping, and a large list could no
+    // longer grow in place (mremap) but only by a copy, twice its size at the peak.
     m_entries.append(Entry{std::move(name), std::move(record)});
     notify([](ListObserver &observer) { observer.endAppend(); });
     return row;
@@ -54,6 +56,12 @@ void ItemList::insert(qsizetype index, QByteArray name, ItemRecord record) {
     notify([index](ListObserver &observer) { observer.beginInsert(index); });
     m_entries.insert(index, Entry{std::move(name), std::move(record)});
     notify([](ListObserver &observer) { observer.endInsert(); });
+}
+
+qsizetype ItemList::appendBuilt(QByteArrayView name, ItemRecord::Builder &builder) {
+    // The name first: it may lie in the builder, which take() empties.
+    QByteArray stored = m_names.copy(name);
+    return append(std::move(stored), builder.take(m_records));
 }
 
 void ItemList::setName(qsizetype index, QByteArray name) {
@@ -78,7 +86,9 @@ void ItemList::remove(qsizetype index) {
 
 void ItemList::clear() {
     notify([](ListObserver &observer) { observer.beginClear(); });
-    m_entries.clear();
+    m_entries = QList<Entry>();
+    m_names.release();
+    m_records.release();
     notify([](ListObserver &observer) { observer.endClear(); });
 }
 

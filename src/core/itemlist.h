@@ -7,7 +7,10 @@
 #include <QList>
 
 // The catalogue in memory: entries of a display name and the ItemRecord they own, in the order
-// they were added. Indexes run from 0; display names need not be unique.
+// they were added. Indexes run from 0; display names need not be unique. Entries added by
+// appendBuilt() keep their names and records in large blocks of the list's (see
+// ItemRecord::Arena), so that they cost no allocation each; a name or record copied out of the
+// list shares its block and stays valid however long it lives, whatever happens to the list.
 //
 // Every change is reported to each observer (ListObserver), in the order they were added: an
 // entry appended, inserted or removed, a name or a record changed, the list cleared, and the whole
@@ -32,10 +35,15 @@ public:
     // Inserts an entry at index (0 to count()); the entries from index on move one down.
     // Reported as an insert, also at count().
     void insert(qsizetype index, QByteArray name, ItemRecord record);
+    // The same with the record that builder holds (afterwards none is open), the name and the
+    // record copied into the list's blocks. name may lie in the builder's lines.
+    qsizetype appendBuilt(QByteArrayView name, ItemRecord::Builder &builder);
     // Reported only when the name differs from the one held.
     void setName(qsizetype index, QByteArray name);
     void setRecord(qsizetype index, ItemRecord record);
     void remove(qsizetype index);
+    // Gives back the entries' memory too (blocks still held by names or records copied out of
+    // the list stay until those go).
     void clear();
     void reserve(qsizetype size) { m_entries.reserve(size); }
 
@@ -75,6 +83,10 @@ private:
     template <typename Report> void notify(Report report);
 
     QList<Entry> m_entries;
+    // Names and records in blocks of their own, so that records replaced free their blocks even
+    // while the names stay. A copy or move of the list starts blocks of its own.
+    ItemRecord::Arena m_names;
+    ItemRecord::Arena m_records;
     mutable QList<ListObserver *> m_observers;
     int m_replaceDepth = 0;
 };

@@ -6,11 +6,26 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 // Blocks above this size are handed from the builder to the record without a copy, so that one
 // huge line is never held twice.
 constexpr qsizetype kMoveAbove = 1 << 20;
+
+// The size an arena's blocks grow to (fourfold from the first), and the largest array started
+// in a new block (a larger one goes where it fits, else gets an allocation of its own), so that
+// a full block leaves at most a quarter of the first block and a few percent of later ones
+// unused.
+constexpr qsizetype kLargestBlock = qsizetype(1) << 23;
+constexpr qsizetype kLargestInBlock = qsizetype(1) << 14;
+
+// The system's large pages (where it has them, and only those parts of an area that align to
+// them).
+constexpr quintptr kLargePage = quintptr(1) << 21;
 
 void storeEnd(char *at, qsizetype end, int width) {
     if (width == 2) {
@@ -27,20 +42,80 @@ void storeEnd(char *at, qsizetype end, int width) {
 
 } // namespace
 
+void ItemRecord::writeParts(char *out, QByteArrayView text, const qsizetype *ends,
+                            qsizetype count) {
+    const int width = endWidth(quint64(text.size()));
+    if (!text.isEmpty())
+        std::memcpy(out, text.data(), size_t(text.size()));
+    char *table = out + text.size();
+    for (qsizetype i = 0; i < count; ++i)
+        storeEnd(table + i * width, ends[i], width);
+}
+
 ItemRecord ItemRecord::fromParts(QByteArrayView text, const qsizetype *ends, qsizetype count) {
     ItemRecord record;
     if (count == 0)
         return record;
-    const int width = endWidth(quint64(text.size()));
-    record.m_data = QByteArray(text.size() + count * width, Qt::Uninitialized);
-    char *data = record.m_data.data();
-    if (!text.isEmpty())
-        std::memcpy(data, text.data(), size_t(text.size()));
-    char *table = data + text.size();
-    for (qsizetype i = 0; i < count; ++i)
-        storeEnd(table + i * width, ends[i], width);
+    record.m_data = QByteArray(dataSize(text.size(), count), Qt::Uninitialized);
+    writeParts(record.m_data.data(), text, ends, count);
     record.m_count = count;
     return record;
+}
+
+QByteArray ItemRecord::Arena::copy(QByteArrayView bytes) {
+    if (bytes.isEmpty())
+        return QByteArray();
+    char *at = room(bytes.size());
+    if (!at)
+        return bytes.toByteArray();
+    std::memcpy(at, bytes.data(), size_t(bytes.size()));
+    return hold(at, bytes.size());
+}
+
+void ItemRecord::Arena::release() {
+    m_block = QByteArray();
+    m_begin = nullptr;
+    m_used = 0;
+    m_size = 0;
+    m_nextSize = kFirstBlock;
+}
+
+char *ItemRecord::Arena::room(qsizetype size) {
+    if (m_begin && m_size - m_used > size)
+        return m_begin + m_used;
+    if (size > kLargestInBlock)
+        return nullptr;
+    // Room for the '\0' that Qt keeps behind the block's own size, in an allocation whose size
+    // stays within a power of two.
+    m_size = m_nextSize - 64;
+    m_block = QByteArray(m_size, Qt::Uninitialized);
+    m_begin = m_block.data(); // not yet shared: no copy
+    m_used = 0;
+    m_nextSize = std::min(4 * m_nextSize, kLargestBlock);
+    adviseLargePages(m_begin, m_size);
+    return m_begin;
+}
+
+void ItemRecord::Arena::adviseLargePages(const void *data, qsizetype size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Where a page is first touched it costs a fault: a large page takes one for 512 small ones.
+    const quintptr begin = (quintptr(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const quintptr end = (quintptr(data) + quintptr(size)) & ~(kLargePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
+
+QByteArray ItemRecord::Arena::hold(char *at, qsizetype size) {
+    at[size] = '\0';
+    m_used = at - m_begin + size + 1;
+    // One more holder of the block, whose data starts at at.
+    QByteArray::DataPointer &block = m_block.data_ptr();
+    block.d_ptr()->ref();
+    return QByteArray(QByteArray::DataPointer(block.d_ptr(), at, size));
 }
 
 ItemRecord ItemRecord::fromLines(const QList<QByteArray> &lines) {
@@ -124,8 +199,9 @@ void ItemRecord::append(QByteArrayView line) {
         return;
     }
     const qsizetype newSize = m_data.size() + line.size() + newWidth;
-    if (m_data.capacity() < newSize)
-        m_data.reserve(std::max(newSize, 2 * m_data.capacity()));
+    // Data in a shared block counts the block's capacity as its own: grow from its size.
+    if (m_data.capacity() - m_data.data_ptr().freeSpaceAtBegin() < newSize)
+        m_data.reserve(std::max(newSize, 2 * m_data.size()));
     m_data.resize(newSize);
     char *data = m_data.data();
     // The table moves up by the line's length; the line goes where it was.
@@ -193,6 +269,11 @@ QByteArrayView ItemRecord::Builder::pendingLine() const {
     return QByteArrayView(m_text).sliced(m_lineStart);
 }
 
+QByteArrayView ItemRecord::Builder::line(qsizetype index) const {
+    const qsizetype begin = index > 0 ? m_ends[index - 1] : 0;
+    return QByteArrayView(m_text).sliced(begin, m_ends[index] - begin);
+}
+
 QByteArrayView ItemRecord::Builder::lastLine() const {
     const qsizetype begin = m_ends.size() > 1 ? m_ends[m_ends.size() - 2] : 0;
     return QByteArrayView(m_text).sliced(begin, m_ends.last() - begin);
@@ -217,6 +298,20 @@ ItemRecord ItemRecord::Builder::take() {
         record = fromParts(QByteArrayView(m_text.constData(), textSize), m_ends.constData(),
                            m_ends.size());
     }
+    discard();
+    return record;
+}
+
+ItemRecord ItemRecord::Builder::take(Arena &arena) {
+    const qsizetype textSize = m_ends.isEmpty() ? 0 : m_ends.last();
+    const qsizetype size = dataSize(textSize, m_ends.size());
+    char *at = m_ends.isEmpty() ? nullptr : arena.room(size);
+    if (!at)
+        return take();
+    writeParts(at, QByteArrayView(m_text.constData(), textSize), m_ends.constData(), m_ends.size());
+    ItemRecord record;
+    record.m_data = arena.hold(at, size);
+    record.m_count = m_ends.size();
     discard();
     return record;
 }

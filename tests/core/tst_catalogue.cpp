@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
+#include <utility>
 
 // Records every call, so that the order of the begin/end brackets can be compared.
 class RecordingObserver : public ListObserver {
@@ -44,6 +46,43 @@ private:
 
 class TestCatalogue : public QObject {
     Q_OBJECT
+
+private:
+    // The lines of entry i of a list filled by fill(): sizes from 0 to 700 bytes of value, so
+    // that over a few thousand entries the records end at every distance from a block's end.
+    static QList<QByteArray> entryLines(int i, char salt) {
+        return {"NAZEV=" + entryName(i, salt),
+                "POPIS=" + QByteArray((i * 37) % 701, char(salt + i % 7)),
+                "K=" + QByteArray::number(i)};
+    }
+    // Names of 2 to 27 bytes: a few thousand fill more than one block of names.
+    static QByteArray entryName(int i, char salt) {
+        return salt + QByteArray(i % 23, '-') + QByteArray::number(i);
+    }
+
+    // Appends count entries as the reader does, through a builder into the list's blocks.
+    static void fill(ItemList &list, int count, char salt) {
+        ItemRecord::Builder builder;
+        for (int i = 0; i < count; ++i) {
+            for (const QByteArray &line : entryLines(i, salt)) {
+                const qsizetype eq = line.indexOf('=');
+                builder.appendKeyValue(QByteArrayView(line).first(eq),
+                                       QByteArrayView(line).sliced(eq + 1));
+            }
+            // The name lies in the builder, as the reader hands it over.
+            list.appendBuilt(builder.line(0).sliced(6), builder);
+        }
+    }
+
+    // Every entry of a list made by fill(count, salt), and each name held as a C string.
+    static void verifyFilled(const ItemList &list, int count, char salt) {
+        QCOMPARE(list.count(), qsizetype(count));
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(list.name(i), entryName(i, salt));
+            QCOMPARE(qstrlen(list.name(i).constData()), size_t(list.name(i).size()));
+            QVERIFY2(list.record(i).lines() == entryLines(i, salt), qPrintable(QString::number(i)));
+        }
+    }
 
 private Q_SLOTS:
     void keysAndValues_data() {
@@ -162,6 +201,166 @@ private Q_SLOTS:
         list.remove(0);
         QCOMPARE(list.count(), 1);
         QCOMPARE(list.record(0).valueOfKey("TYP"), QByteArray("b"));
+    }
+
+    // Entries built into the list's blocks: a name or record copied out of the list keeps its
+    // bytes whatever then happens to the list, and the list's own entries keep theirs; memory
+    // given back and taken again by a second list shows any copy that still pointed into it.
+    void copiesOutliveTheList_data() {
+        QTest::addColumn<QString>("change");
+        for (const char *change :
+             {"clear", "destroy", "set every record and name", "remove all",
+              "move-assign another list", "copy-assign another list", "move away, then clear both"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+
+    void copiesOutliveTheList() {
+        QFETCH(QString, change);
+        constexpr int count = 6000; // several MB: blocks of each size
+        auto list = std::make_unique<ItemList>();
+        fill(*list, count, 'a');
+        QList<int> picked;
+        QList<QByteArray> names;
+        QList<ItemRecord> records;
+        for (int i = 0; i < count; i += 97) {
+            picked << i;
+            names << list->name(i);
+            records << list->record(i);
+        }
+
+        std::optional<ItemList> other;
+        if (change == u"clear") {
+            list->clear();
+            QCOMPARE(list->count(), 0);
+        } else if (change == u"destroy") {
+            list.reset();
+        } else if (change == u"set every record and name") {
+            for (qsizetype i = 0; i < list->count(); ++i) {
+                list->setRecord(i, ItemRecord::fromLines({"X=" + QByteArray::number(i)}));
+                list->setName(i, "x" + QByteArray::number(i));
+            }
+            QCOMPARE(list->name(5), QByteArray("x5"));
+            QCOMPARE(list->record(5).lines(), QList<QByteArray>{"X=5"});
+        } else if (change == u"remove all") {
+            while (list->count() > 0)
+                list->remove(list->count() / 2);
+        } else if (change == u"move-assign another list") {
+            ItemList replacement;
+            fill(replacement, 10, 'r');
+            *list = std::move(replacement);
+            verifyFilled(*list, 10, 'r');
+        } else if (change == u"copy-assign another list") {
+            ItemList replacement;
+            fill(replacement, 10, 'r');
+            *list = replacement;
+            replacement.clear();
+            verifyFilled(*list, 10, 'r');
+        } else {
+            other.emplace(std::move(*list));
+            list->clear();
+            other->clear();
+        }
+
+        // The memory given back is taken again, by a list that appends after the change.
+        ItemList later;
+        fill(later, count, 'z');
+        if (list)
+            fill(*list, 50, 'q');
+        for (qsizetype k = 0; k < picked.size(); ++k) {
+            QCOMPARE(names.at(k), entryName(picked.at(k), 'a'));
+            QCOMPARE(qstrlen(names.at(k).constData()), size_t(names.at(k).size()));
+            QVERIFY(records.at(k).lines() == entryLines(picked.at(k), 'a'));
+        }
+        verifyFilled(later, count, 'z');
+
+        // A copy changes as its own: appending detaches it from the block it shares.
+        QByteArray name = names.at(1);
+        name.append("!");
+        ItemRecord record = records.at(1);
+        record.append("MORE=1");
+        QCOMPARE(names.at(2), entryName(picked.at(2), 'a'));
+        QVERIFY(records.at(2).lines() == entryLines(picked.at(2), 'a'));
+        QCOMPARE(name, entryName(picked.at(1), 'a') + "!");
+        QCOMPARE(record.lines(), entryLines(picked.at(1), 'a') << "MORE=1");
+    }
+
+    // Lists moved or copied keep their entries, and each goes on appending into blocks of its
+    // own: no two lists write into one block.
+    void movedAndCopiedListsAppendApart() {
+        ItemList first;
+        fill(first, 300, 'a');
+        // Each taken while first is part way through a block.
+        ItemList copied(first);
+        ItemList assigned;
+        assigned = first;
+        ItemList moved(std::move(first));
+        fill(first, 300, 'b');
+        fill(moved, 300, 'c');
+        fill(copied, 300, 'd');
+        fill(assigned, 300, 'e');
+        verifyFilled(first, 300, 'b');
+        for (const auto &[list, salt] :
+             {std::pair<ItemList *, char>{&moved, 'c'}, {&copied, 'd'}, {&assigned, 'e'}}) {
+            QCOMPARE(list->count(), qsizetype(600));
+            for (int i = 0; i < 300; ++i) {
+                QCOMPARE(list->name(i), entryName(i, 'a'));
+                QVERIFY(list->record(i).lines() == entryLines(i, 'a'));
+                QCOMPARE(list->name(300 + i), entryName(i, salt));
+                QVERIFY(list->record(300 + i).lines() == entryLines(i, salt));
+            }
+        }
+    }
+
+    // Records of every size among small ones: an empty one, ones around the largest kept in a
+    // block, ones larger than any block; each reads back whole, and the small ones around it.
+    void builtRecordsOfEverySize_data() {
+        QTest::addColumn<qsizetype>("valueSize");
+        QTest::addColumn<int>("lineCount");
+        QTest::newRow("empty record") << qsizetype(0) << 0;
+        QTest::newRow("one line with an empty value") << qsizetype(0) << 1;
+        QTest::newRow("4 KiB") << qsizetype(4 << 10) << 1;
+        QTest::newRow("just under 16 KiB") << qsizetype((16 << 10) - 40) << 3;
+        QTest::newRow("just over 16 KiB") << qsizetype((16 << 10) + 1) << 3;
+        QTest::newRow("just over 64 KiB, wider ends") << qsizetype((64 << 10) + 1) << 2;
+        QTest::newRow("larger than any block") << qsizetype(9 << 20) << 2;
+    }
+
+    void builtRecordsOfEverySize() {
+        QFETCH(qsizetype, valueSize);
+        QFETCH(int, lineCount);
+        const int count = valueSize > (1 << 20) ? 4 : 400;
+        ItemList list;
+        ItemRecord::Builder builder;
+        QList<QList<QByteArray>> expected;
+        for (int i = 0; i < count; ++i) {
+            QList<QByteArray> lines;
+            if (i % 2 == 1) {
+                for (int l = 0; l < lineCount; ++l)
+                    lines << "V" + QByteArray::number(l) + "=" +
+                                 QByteArray(valueSize, char('a' + i % 26));
+            } else {
+                lines << "S=" + QByteArray(i % 50, 's');
+            }
+            for (const QByteArray &line : lines) {
+                const qsizetype eq = line.indexOf('=');
+                builder.appendKeyValue(QByteArrayView(line).first(eq),
+                                       QByteArrayView(line).sliced(eq + 1));
+            }
+            list.appendBuilt(i % 3 == 0 ? QByteArrayView() : QByteArrayView("n"), builder);
+            QVERIFY(!builder.isOpen());
+            expected << lines;
+        }
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(list.name(i), i % 3 == 0 ? QByteArray() : QByteArray("n"));
+            QCOMPARE(list.record(i).count(), expected.at(i).size());
+            QVERIFY2(list.record(i).lines() == expected.at(i), qPrintable(QString::number(i)));
+        }
+        // Copies of them outlive the list.
+        const ItemRecord odd = list.record(1);
+        const ItemRecord even = list.record(2);
+        list.clear();
+        QVERIFY(odd.lines() == expected.at(1));
+        QVERIFY(even.lines() == expected.at(2));
     }
 
     // A view model relies on being told before and after, with the size as it was then.

@@ -378,6 +378,91 @@ private Q_SLOTS:
         }
     }
 
+    // Thousands of entries fill the list's blocks: each name and record reads back whole at
+    // every place in a block, names taken from the last NAZEV line (continued or not) or
+    // "[UNNAMED]"; and copies of them stay as they were after the list is read into again.
+    void readsManyEntriesIntoBlocks_data() {
+        QTest::addColumn<int>("largeEvery");
+        QTest::addColumn<bool>("namesVary");
+        QTest::newRow("small items") << 0 << false;
+        QTest::newRow("values over 16 KiB among small ones") << 10 << false;
+        QTest::newRow("continued, repeated and missing names") << 0 << true;
+        QTest::newRow("all together") << 7 << true;
+    }
+
+    void readsManyEntriesIntoBlocks() {
+        QFETCH(int, largeEvery);
+        QFETCH(bool, namesVary);
+        auto make = [&](char salt, Lines &expected, qsizetype &unnamed) {
+            QByteArray input;
+            expected.clear();
+            unnamed = 0;
+            for (int i = 0; i < 8000; ++i) {
+                const QByteArray number = QByteArray::number(i);
+                const QByteArray name = salt + QByteArray(i % 29, 'n') + number;
+                const qsizetype size = largeEvery > 0 && i % largeEvery == 0 ? 16400 + i : i % 300;
+                const QByteArray value(size, char(salt + i % 5));
+                QByteArray entry;
+                QByteArray lines;
+                QByteArray shownName = name;
+                switch (namesVary ? i % 4 : 0) {
+                case 0:
+                    entry = "NAZEV: " + name + "\r\n";
+                    lines = "NAZEV=" + name;
+                    break;
+                case 1: // the name in pieces
+                    entry = "NAZEV: " + name.first(1) + "\\\r\n" + name.sliced(1) + "\r\n";
+                    lines = "NAZEV=" + name;
+                    break;
+                case 2: // the last of two
+                    entry = "NAZEV: x\r\nNAZEV: " + name + "\r\n";
+                    lines = "NAZEV=x ; NAZEV=" + name;
+                    break;
+                default:
+                    shownName = "[UNNAMED]";
+                    ++unnamed;
+                }
+                entry += "POPIS:" + value + "\r\nK: " + number + "\r\n\r\n";
+                lines +=
+                    QByteArray(lines.isEmpty() ? "" : " ; ") + "POPIS=" + value + " ; K=" + number;
+                input += entry;
+                expected << shownName + " | " + lines;
+            }
+            return input;
+        };
+
+        Lines expected;
+        qsizetype unnamed = 0;
+        ItemList list;
+        MessageLog log;
+        read(make('a', expected, unnamed), list, log);
+        QCOMPARE(log.count(), unnamed);
+        QCOMPARE(list.count(), expected.size());
+        Lines got = describe(list);
+        for (qsizetype i = 0; i < got.size(); ++i)
+            QCOMPARE(got.at(i), expected.at(i));
+
+        QList<QByteArray> names;
+        QList<ItemRecord> records;
+        for (qsizetype i = 0; i < list.count(); i += 61) {
+            names << list.name(i);
+            records << list.record(i);
+        }
+        list.clear();
+        log.clear();
+        Lines second;
+        read(make('p', second, unnamed), list, log);
+        got = describe(list);
+        for (qsizetype i = 0; i < got.size(); ++i)
+            QCOMPARE(got.at(i), second.at(i));
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            QByteArray shown = names.at(k) + " | ";
+            for (qsizetype l = 0; l < records.at(k).count(); ++l)
+                shown += (l > 0 ? " ; " : "") + records.at(k).line(l);
+            QCOMPARE(shown, expected.at(k * 61));
+        }
+    }
+
     void readsFiftyMegabyteLine() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("long.txt"));

@@ -1,5 +1,6 @@
 #include "changerecordsstep.h"
 
+#include "catalogueterms.h"
 #include "itemlist.h"
 
 #include <optional>
@@ -23,11 +24,31 @@ void ChangeRecordsStep::swapRecords(ItemList &items) {
     std::optional<ItemList::Replacement> replacement;
     if (m_changes.size() > kReplaceAbove)
         replacement.emplace(items);
-    for (RecordChange &change : m_changes) {
+    // The first time through, each entry's new name: as Save item names it, from the record's
+    // last NAZEV line, or the name it has when the record holds none.
+    const bool named = m_names.size() == m_changes.size();
+    if (!named)
+        m_names.reserve(m_changes.size());
+    for (qsizetype k = 0; k < m_changes.size(); ++k) {
+        RecordChange &change = m_changes[k];
+        if (!named)
+            m_names.append(nameIn(change.record, items.name(change.index)));
+        QByteArray oldName = items.name(change.index);
         ItemRecord old = items.record(change.index);
         items.setRecord(change.index, std::move(change.record));
+        items.setName(change.index, std::move(m_names[k]));
         change.record = std::move(old);
+        m_names[k] = std::move(oldName);
     }
+}
+
+QByteArray ChangeRecordsStep::nameIn(const ItemRecord &record, const QByteArray &otherwise) {
+    for (qsizetype line = record.count() - 1; line >= 0; --line) {
+        const QByteArrayView text = record.lineView(line);
+        if (ItemRecord::keyOf(text) == CatalogueTerms::NameKey)
+            return ItemRecord::valueOf(text).toByteArray();
+    }
+    return otherwise;
 }
 
 void ChangeRecordsStep::apply(ItemList &items) {

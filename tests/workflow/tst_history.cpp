@@ -136,6 +136,8 @@ private slots:
     void textPastesAsItems_data();
     void textPastesAsItems();
     void changeRecordsFollowsTheGrid();
+    void changedRecordsNameTheirEntries_data();
+    void changedRecordsNameTheirEntries();
 
 private:
     QString importFile() {
@@ -618,6 +620,35 @@ void TestHistory::changeRecordsFollowsTheGrid() {
     QCOMPARE(s.workflow.history().count(), 2);
     s.workflow.changeRecords(u"Nothing"_qs, {});
     QCOMPARE(s.workflow.history().count(), 2);
+}
+
+// An entry's name follows its changed record as Save item has it follow: the last NAZEV line,
+// spelled exactly; without one the name stays. Undo gives the old name back.
+void TestHistory::changedRecordsNameTheirEntries_data() {
+    QTest::addColumn<Lines>("record");
+    QTest::addColumn<QByteArray>("name");
+
+    QTest::newRow("NAZEV changed") << Lines{"NAZEV=Web 2", "TYP=Web"} << QByteArray("Web 2");
+    QTest::newRow("last NAZEV line") << Lines{"NAZEV=A", "NAZEV=B"} << QByteArray("B");
+    QTest::newRow("NAZEV removed") << Lines{"TYP=Web"} << QByteArray("Intranet");
+    QTest::newRow("other spelling") << Lines{"nazev=x", "TYP=Web"} << QByteArray("Intranet");
+    QTest::newRow("NAZEV empty") << Lines{"NAZEV=", "TYP=Web"} << QByteArray();
+}
+
+void TestHistory::changedRecordsNameTheirEntries() {
+    QFETCH(Lines, record);
+    QFETCH(QByteArray, name);
+
+    Session s;
+    s.load(fixture("catalogue.deu"));
+    s.workflow.changeRecords(u"Change"_qs, {{1, ItemRecord::fromLines(record)}});
+    QCOMPARE(s.items().name(1), name);
+    QCOMPARE(s.workflow.itemListModel().data(s.workflow.itemListModel().index(1)).toString(),
+             QString::fromLatin1(name));
+    s.workflow.undo();
+    QCOMPARE(s.items().name(1), QByteArray("Intranet"));
+    s.workflow.redo();
+    QCOMPARE(s.items().name(1), name);
 }
 
 QTEST_GUILESS_MAIN(TestHistory)

@@ -226,6 +226,19 @@ void FindBar::updatePosition() {
         m_position->setText(total == 1 ? tr("1 match") : tr("%1 matches").arg(total));
 }
 
+QList<qsizetype> FindBar::matchedItems() {
+    if (isHidden() || !m_queryValid || m_text->text().isEmpty())
+        return {};
+    QList<qsizetype> items;
+    for (const ItemFinder::Match &match : m_finder.matches()) {
+        if (items.isEmpty() || items.last() != match.item)
+            items.append(match.item);
+    }
+    if (isSearching())
+        searchSlice(); // through at once: the finder is complete
+    return items;
+}
+
 void FindBar::findNext() {
     go(true);
 }

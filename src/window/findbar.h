@@ -68,6 +68,9 @@ public:
     // How long a slice of a search may run (tests make it 0: each slice checks a few entries).
     void setSliceTime(std::chrono::milliseconds time) { m_sliceTime = time; }
     const ItemFinder &finder() const { return m_finder; }
+    // The items the shown bar's text matches, ascending, each once; none while the bar is hidden
+    // or its text is empty or no valid query. Completes a search under way.
+    QList<qsizetype> matchedItems();
 
 Q_SIGNALS:
     // Go to item and put the grid's current cell on the record's line row (-1: any).

@@ -2,6 +2,7 @@
 
 #include "apperror.h"
 #include "catalogueterms.h"
+#include "changeitemsdialog.h"
 #include "compareview.h"
 #include "dialogchoice.h"
 #include "findbar.h"
@@ -375,6 +376,9 @@ void TForm1::createEditActions() {
     m_duplicateAction = action(QStringLiteral("Duplicate item"), QStringLiteral("DuplicateItem1"),
                                QKeySequence(Qt::CTRL | Qt::Key_D), Qt::WidgetShortcut);
     m_list->addActions({m_copyAction, m_cutAction, m_pasteAction, m_duplicateAction});
+    m_catalogueMenu->addSeparator();
+    m_changeItemsAction = m_catalogueMenu->addAction(QStringLiteral("Change items…"));
+    m_changeItemsAction->setObjectName(QStringLiteral("ChangeItems1"));
     showHistoryPosition();
 }
 
@@ -551,6 +555,15 @@ void TForm1::connectHandlers() {
     });
     connect(m_duplicateAction, &QAction::triggered, this,
             [this] { guard([this] { m_workflow->duplicateItem(); }); });
+    connect(m_changeItemsAction, &QAction::triggered, this, [this] {
+        guard([this] {
+            // The dialog works out the new records while the list stands still; applying them is
+            // one step of the history.
+            ChangeItemsDialog dialog(m_workflow->items(), m_findBar->matchedItems(), this);
+            if (dialog.exec() == QDialog::Accepted)
+                m_workflow->changeRecords(dialog.actionText(), dialog.takeChanges());
+        });
+    });
     connect(m_workflow, &EditingWorkflow::clipboardReported, m_statusLine,
             &StatusLine::showOutcome);
     // What the desktop hands the window.

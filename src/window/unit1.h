@@ -126,6 +126,7 @@ public:
     QAction *cutAction() const { return m_cutAction; }
     QAction *pasteAction() const { return m_pasteAction; }
     QAction *duplicateAction() const { return m_duplicateAction; }
+    QAction *changeItemsAction() const { return m_changeItemsAction; }
     // The line under the window's own area: file, items, not yet written, last file action.
     StatusLine *statusLine() const { return m_statusLine; }
 
@@ -228,6 +229,7 @@ private:
     QAction *m_cutAction = nullptr;
     QAction *m_pasteAction = nullptr;
     QAction *m_duplicateAction = nullptr;
+    QAction *m_changeItemsAction = nullptr;
     QFileDialog *m_openDialog = nullptr;
     QFileDialog *m_saveDialog = nullptr;
     QFileDialog *m_pngDialog = nullptr;

@@ -1,5 +1,7 @@
 #include "celleditor.h"
+#include "changeitemsdialog.h"
 #include "editingworkflow.h"
+#include "findbar.h"
 #include "historyview.h"
 #include "itemlistview.h"
 #include "keyvaluegrid.h"
@@ -11,12 +13,16 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -64,6 +70,14 @@ class TestEditActions : public QObject {
     static void clickCell(TForm1 &form, int row, int column) {
         const QRect rect = form.itemedit()->visualRect(form.workflow().rows().index(row, column));
         QTest::mouseClick(form.itemedit()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    static QByteArray writtenCatalogue(TForm1 &form) {
+        QByteArray out;
+        const ItemList &items = form.workflow().items();
+        for (qsizetype i = 0; i < items.count(); ++i)
+            out += items.name(i) + '\n' + items.record(i).lines().join('\n') + "\n\n";
+        return out;
     }
 
     static QStringList listNames(TForm1 &form) {
@@ -292,6 +306,76 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), u"x"_qs);
         QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasFormat(
             u"application/x-vandrel-items"_qs));
+    }
+
+    // Catalogue > Change items on the items the find bar matches, or on all of them: the dialog
+    // counts before it applies, the change is one step, and Ctrl+Z on the list takes it back.
+    void changeItemsOnTheFindBarsMatches_data() {
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QString>("preview");
+        QTest::addColumn<QByteArrayList>("popis");
+
+        QTest::newRow("matches") << u"matches"_qs << u"1 item and 1 line will change"_qs
+                                 << QByteArrayList{"x", "new", ""};
+        QTest::newRow("all items") << u"all"_qs << u"3 items and 3 lines will change"_qs
+                                   << QByteArrayList{"new", "new", "new"};
+        QTest::newRow("bar closed") << u"closed"_qs << u"3 items and 3 lines will change"_qs
+                                    << QByteArrayList{"new", "new", "new"};
+    }
+
+    void changeItemsOnTheFindBarsMatches() {
+        QFETCH(QString, scope);
+        QFETCH(QString, preview);
+        QFETCH(QByteArrayList, popis);
+
+        auto w = makeWindow();
+        loadCatalogue(*w);
+        const QByteArray before = writtenCatalogue(*w->form);
+        clickListRow(*w->form, 0);
+        QTest::keyClick(w->form->list(), Qt::Key_F, Qt::ControlModifier);
+        FindBar *bar = w->form->findBar();
+        QTRY_VERIFY(bar->textField()->hasFocus());
+        QTest::keyClicks(bar->textField(), u"Web"_qs);
+        if (scope == u"closed")
+            QTest::keyClick(bar->textField(), Qt::Key_Escape);
+
+        bool shown = false;
+        QString previewShown;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<ChangeItemsDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = QTest::qWaitForWindowExposed(dialog);
+            // A radio button takes clicks on its indicator and text, at its left.
+            const auto clickRadio = [](QRadioButton *radio) {
+                QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+            };
+            if (scope == u"matches")
+                clickRadio(dialog->matchedScope());
+            else if (scope == u"all")
+                clickRadio(dialog->allScope());
+            QTest::keyClicks(dialog->keyField(), u"POPIS"_qs);
+            QTest::keyClicks(dialog->argumentField(), u"new"_qs);
+            previewShown = dialog->preview()->text();
+            QTest::keyClick(dialog->argumentField(), Qt::Key_Return);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        w->form->changeItemsAction()->trigger();
+        QVERIFY(shown);
+        QCOMPARE(previewShown, preview);
+        const ItemList &items = w->form->workflow().items();
+        for (qsizetype i = 0; i < items.count(); ++i)
+            QCOMPARE(items.record(i).valueOfKey("POPIS"), popis.at(i));
+        QCOMPARE(w->form->undoAction()->text(), u"Undo Change items: set \"POPIS\""_qs);
+
+        w->form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w->form.get()));
+        w->form->list()->setFocus();
+        QTest::keyClick(w->form->list(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(writtenCatalogue(*w->form), before);
+        QVERIFY(w->prompter.unexpected.isEmpty());
+        QVERIFY(w->errors.isEmpty());
     }
 };
 

@@ -16,13 +16,20 @@ void refuseInterruptedSave(const QByteArray &file) {
     forFile(file, [&] { backup = SaveBackup::find(file); });
     if (!backup)
         return;
-    forFile(file, [&] {
-        throw AppError(
-            QStringLiteral("a save of this file was interrupted; its previous content is "
-                           "in %1 (\"vandrel-cli restore FILE\" puts it back, "
-                           "--ignore-backup goes on without it)")
-                .arg(QFile::decodeName(*backup)));
-    });
+    const QString shown = QFile::decodeName(*backup);
+    try {
+        forFile(file, [&] {
+            throw AppError(
+                QStringLiteral("a save of this file was interrupted; its previous content is "
+                               "in %1 (\"vandrel-cli restore FILE\" puts it back, "
+                               "--ignore-backup goes on without it)")
+                    .arg(shown));
+        });
+    } catch (CliFailure &failure) {
+        // The backup is named by its bytes, as the file is.
+        failure.names.append({shown.toUtf8(), *backup});
+        throw;
+    }
 }
 
 int restore(const Arguments &args) {

@@ -114,6 +114,8 @@ void forFile(QByteArrayView path, const std::function<void()> &work) {
 void printFailure(const CliFailure &failure) {
     // A text that already starts with the file's name (the saver's often do) is not named twice.
     QByteArray reason = failure.text.toUtf8();
+    for (const auto &[shown, bytes] : failure.names)
+        reason.replace(shown, bytes);
     if (!failure.alias.isEmpty())
         reason.replace(failure.alias, failure.path);
     const qsizetype n = failure.path.size();

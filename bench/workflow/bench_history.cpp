@@ -1,11 +1,14 @@
 // The history on the 100,000-item catalogue (no icons), with a shown list view and the problems
 // model following the list as the window has them (Arg views=1) or with neither (views=0):
 // - an Undo and a Redo of Delete, and of Save item (goal: each under 5 ms);
+// - the change of one key in all items as one step (the new records worked out as the Change
+//   items dialog does, then applied), and an Undo and a Redo of it (goal: each under 1 s);
 // - the heap that 100 steps of Save item and Delete hold, against the heap of the catalogue
 //   itself (goal: under 5 %), from glibc's mallinfo2() (counters history_pct and the sizes).
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "benchcatalogue.h"
+#include "bulkchange.h"
 #include "editingworkflow.h"
 #include "problemsmodel.h"
 #include "prompter.h"
@@ -95,6 +98,28 @@ void BM_UndoRedoSaveItem(benchmark::State &state) {
     undoRedo(state, editor);
 }
 
+// Each iteration sets POPIS in every item (alternating values, so that every record changes)
+// and applies it as one step.
+void BM_BulkChange(benchmark::State &state) {
+    Editor editor(state.range(0) != 0);
+    int round = 0;
+    for (auto _ : state) {
+        const BulkChange change = BulkChange::setValue(
+            "POPIS", round++ % 2 == 0 ? QByteArrayLiteral("bulk a") : QByteArrayLiteral("bulk b"));
+        BulkChange::Outcome outcome = change.applyToAll(editor.workflow.items());
+        editor.workflow.changeRecords(QStringLiteral("Change items"), std::move(outcome.changes));
+    }
+    state.SetItemsProcessed(state.iterations() * editor.workflow.items().count());
+}
+
+void BM_UndoRedoBulkChange(benchmark::State &state) {
+    Editor editor(state.range(0) != 0);
+    BulkChange::Outcome outcome =
+        BulkChange::setValue("POPIS", "bulk").applyToAll(editor.workflow.items());
+    editor.workflow.changeRecords(QStringLiteral("Change items"), std::move(outcome.changes));
+    undoRedo(state, editor);
+}
+
 void BM_HistoryMemory(benchmark::State &state) {
     for (auto _ : state) {
         const size_t start = heapInUse();
@@ -123,4 +148,6 @@ void BM_HistoryMemory(benchmark::State &state) {
 
 BENCHMARK(BM_UndoRedoDelete)->ArgName("views")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedoSaveItem)->ArgName("views")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulkChange)->ArgName("views")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRedoBulkChange)->ArgName("views")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

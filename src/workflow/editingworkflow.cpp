@@ -54,6 +54,12 @@ EditingWorkflow::EditingWorkflow(Prompter &prompter, const Clock &clock, QObject
             [this](bool clean) { setModified(!clean); });
 }
 
+EditingWorkflow::~EditingWorkflow() {
+    // The window that follows the history is itself being destroyed when it destroys the
+    // workflow; the stack's last reports (clear() in its destructor) must reach nobody.
+    m_history.blockSignals(true);
+}
+
 void EditingWorkflow::setListSelection(qsizetype index) {
     if (index < -1 || index >= m_items.count() || index == m_listSelection)
         return;

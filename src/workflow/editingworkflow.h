@@ -43,6 +43,8 @@ public:
     // prompter and clock (New's timestamps) must outlive the workflow.
     explicit EditingWorkflow(Prompter &prompter, const Clock &clock = Clock::system(),
                              QObject *parent = nullptr);
+    // The history is cleared without a word: those told of its changes may be going too.
+    ~EditingWorkflow() override;
 
     GridRows &rows() { return m_rows; }
     ItemListModel &itemListModel() { return m_itemListModel; }

@@ -44,28 +44,6 @@ ino_t inodeOf(const QByteArray &path) {
     return ::stat(path.constData(), &st) == 0 ? st.st_ino : 0;
 }
 
-// Files by the system's bytes, which need not be valid text.
-bool writeNative(const QByteArray &path, const QByteArray &bytes) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    return ::close(fd) == 0 && written;
-}
-
-QByteArray nativeBytes(const QByteArray &path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "<unreadable: " + path + '>';
-    QByteArray bytes;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, n);
-    ::close(fd);
-    return bytes;
-}
-
 // The files in folder beside the catalogue's names (name, other.deu and name's backup):
 // temporary files and backup parts left.
 QList<QByteArray> leftovers(const QByteArray &folder, const QByteArray &name) {

@@ -52,27 +52,6 @@ struct stat statOf(const QString &path, bool followLinks = true) {
     return statOf(QFile::encodeName(path), followLinks);
 }
 
-bool writeNative(const QByteArray &path, const QByteArray &bytes) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    return ::close(fd) == 0 && written;
-}
-
-QByteArray nativeBytes(const QByteArray &path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "<unreadable: " + path + '>';
-    QByteArray bytes;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, n);
-    ::close(fd);
-    return bytes;
-}
-
 // The names in folder, "." and ".." left out.
 QList<QByteArray> entriesOf(const QByteArray &folder) {
     QList<QByteArray> names;

@@ -85,28 +85,6 @@ bool setModified(const QByteArray &path, qint64 modifiedNs) {
     return ::utimensat(AT_FDCWD, path.constData(), times, 0) == 0;
 }
 
-// Files by the system's bytes, which need not be valid text.
-bool writeNative(const QByteArray &path, const QByteArray &bytes, int flags = O_TRUNC) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    return ::close(fd) == 0 && written;
-}
-
-QByteArray nativeBytes(const QByteArray &path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "<unreadable: " + path + '>';
-    QByteArray bytes;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, n);
-    ::close(fd);
-    return bytes;
-}
-
 // The names in folder.
 QList<QByteArray> entriesOf(const QByteArray &folder) {
     QList<QByteArray> names;

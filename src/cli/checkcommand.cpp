@@ -107,6 +107,17 @@ private:
     BufferedOutput m_out;
 };
 
+// An item's validation lines, straight to the output as they are found.
+class ItemLines : public ValidationLines {
+public:
+    explicit ItemLines(Output &out)
+        : m_out(out) {}
+    void line(QByteArrayView text) override { m_out.line(text); }
+
+private:
+    Output &m_out;
+};
+
 // Prints the reader's messages, then each item's headline and validation lines (with
 // --warnings its warnings after them), or with --json every problem as JSON. Returns the file's
 // exit status.
@@ -131,13 +142,10 @@ int checkFile(const QByteArray &arg, const Arguments &args, Output &out) {
             out.line(line);
     }
     bool passed = true;
-    MessageLog itemLog;
+    ItemLines itemLines(out);
     for (qsizetype i = 0; i < items.count(); ++i) {
         out.line("== ", items.name(i));
-        itemLog.clear();
-        passed = ValidateGrid(items.record(i), itemLog) && passed;
-        for (const QByteArray &message : itemLog.lines())
-            out.line(message);
+        passed = ValidateGrid(items.record(i), itemLines) && passed;
         if (warnings) {
             for (const QByteArray &line : warnings->warningLines(i))
                 out.line(line);

@@ -32,7 +32,16 @@ void appendShown(QByteArray &text, QByteArrayView value) {
         text.append(value);
 }
 
-void appendText(QByteArray &text, const Fault &f) {
+// What a fault says, given by its parts.
+struct Parts {
+    Kind kind;
+    QByteArrayView key;
+    QByteArrayView value;
+    qint64 line;
+    qint64 count;
+};
+
+void appendText(QByteArray &text, const Parts &f) {
     switch (f.kind) {
     case Kind::Unspecified:
         text.append(f.value);
@@ -103,17 +112,22 @@ void appendText(QByteArray &text, const Fault &f) {
 QByteArray Fault::text() const {
     QByteArray out;
     out.reserve(48 + key.size() + value.size());
-    appendText(out, *this);
+    appendText(out, Parts{kind, key, value, line, count});
     return out;
 }
 
 QByteArray Fault::logLine() const {
     QByteArray out;
     out.reserve(48 + key.size() + value.size());
+    appendLogLine(out, kind, key, value, line, count);
+    return out;
+}
+
+void Fault::appendLogLine(QByteArray &out, Kind kind, QByteArrayView key, QByteArrayView value,
+                          qint64 line, qint64 count) {
     if (isValidation(kind))
         out.append("  ");
-    appendText(out, *this);
-    return out;
+    appendText(out, Parts{kind, key, value, line, count});
 }
 
 void MessageLog::append(QByteArray line) {

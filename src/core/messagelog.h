@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
 class ListObserver;
@@ -51,6 +52,10 @@ struct Fault {
     QByteArray text() const;
     // The fault as the message log holds it: the validation's faults indented by two spaces.
     QByteArray logLine() const;
+    // Appends the log line of a fault given by its parts (views, kept by nobody) to out: what
+    // logLine() gives for a Fault holding them, without making one.
+    static void appendLogLine(QByteArray &out, Kind kind, QByteArrayView key, QByteArrayView value,
+                              qint64 line = 0, qint64 count = 0);
 
     friend bool operator==(const Fault &, const Fault &) = default;
 };

@@ -72,13 +72,22 @@ Rows splitAll(const Lines &lines) {
     return rows;
 }
 
-Fault fault(Fault::Kind kind, QByteArrayView key = {}, int row = -1) {
-    Fault f;
-    f.kind = kind;
-    f.key = key.toByteArray();
-    f.row = row;
-    return f;
-}
+// A fault as validateRows finds it: views into the rows, copied only by a report that keeps it.
+struct Found {
+    Fault::Kind kind;
+    QByteArrayView key;
+    QByteArrayView value;
+    int row = -1;
+
+    Fault record() const {
+        Fault f;
+        f.kind = kind;
+        f.key = key.toByteArray();
+        f.value = value.toByteArray();
+        f.row = row;
+        return f;
+    }
+};
 
 bool isArea(QByteArrayView value) {
     for (const char c : value) {
@@ -89,14 +98,14 @@ bool isArea(QByteArrayView value) {
     return true;
 }
 
-// Hands each fault to report (a callable taking Fault&&), in row order.
+// Hands each fault to report (a callable taking const Found &), in row order.
 template <typename Report> bool validateRows(const Rows &rows, Report report) {
     static const Row kIcon = split("ICON=");
     static const Row kArea = split("OBLAST=");
 
     const qsizetype n = rows.size();
     if (n == 0) {
-        report(fault(Fault::Kind::NoRows));
+        report(Found{Fault::Kind::NoRows, {}, {}});
         return false;
     }
     bool ok = true;
@@ -110,7 +119,7 @@ template <typename Report> bool validateRows(const Rows &rows, Report report) {
             }
         }
         if (!found) {
-            report(fault(Fault::Kind::MissingKey, required));
+            report(Found{Fault::Kind::MissingKey, required, {}});
             ok = false;
         }
     }
@@ -136,20 +145,18 @@ template <typename Report> bool validateRows(const Rows &rows, Report report) {
                     duplicates += sameKey(row, rows[j]);
             }
             for (; duplicates > 0; --duplicates) {
-                report(fault(Fault::Kind::DuplicateKey, row.key, int(i)));
+                report(Found{Fault::Kind::DuplicateKey, row.key, {}, int(i)});
                 ok = false;
             }
         }
         if (!row.value.isEmpty()) {
             // The area is checked whatever came before, so that a bad one is always reported.
             if (sameKey(row, kArea) && !isArea(row.value)) {
-                Fault bad = fault(Fault::Kind::BadArea, row.key, int(i));
-                bad.value = row.value.toByteArray();
-                report(std::move(bad));
+                report(Found{Fault::Kind::BadArea, row.key, row.value, int(i)});
                 ok = false;
             }
         } else {
-            report(fault(Fault::Kind::EmptyValue, row.key, int(i)));
+            report(Found{Fault::Kind::EmptyValue, row.key, {}, int(i)});
             ok = false;
         }
     }
@@ -157,7 +164,7 @@ template <typename Report> bool validateRows(const Rows &rows, Report report) {
 }
 
 bool validateToLog(const Rows &rows, MessageLog &log) {
-    const bool ok = validateRows(rows, [&log](Fault &&f) { log.append(std::move(f)); });
+    const bool ok = validateRows(rows, [&log](const Found &f) { log.append(f.record()); });
     if (ok)
         log.append(QByteArrayLiteral("  Check OK"));
     return ok;
@@ -186,14 +193,26 @@ bool ValidateGrid(const ItemRecord &rows, MessageLog &log) {
 }
 
 bool ValidateGrid(const ItemRecord &rows, QList<Fault> &faults) {
-    return validateRows(rowsOf(rows), [&faults](Fault &&f) { faults.append(std::move(f)); });
+    return validateRows(rowsOf(rows), [&faults](const Found &f) { faults.append(f.record()); });
+}
+
+bool ValidateGrid(const ItemRecord &rows, ValidationLines &out) {
+    // One buffer for the words of every line on this thread: a catalogue's worth of lines
+    // allocates nothing after the first.
+    thread_local QByteArray words;
+    const bool ok = validateRows(rowsOf(rows), [&out](const Found &f) {
+        words.truncate(0);
+        Fault::appendLogLine(words, f.kind, f.key, f.value);
+        out.line(words);
+    });
+    if (ok)
+        out.line("  Check OK");
+    return ok;
 }
 
 bool CheckArea(QByteArrayView value, MessageLog &log) {
     if (isArea(value))
         return true;
-    Fault bad = fault(Fault::Kind::BadArea, CatalogueTerms::AreaKey);
-    bad.value = value.toByteArray();
-    log.append(std::move(bad));
+    log.append(Found{Fault::Kind::BadArea, CatalogueTerms::AreaKey, value}.record());
     return false;
 }

@@ -19,6 +19,19 @@ bool ValidateGrid(const ItemRecord &rows, MessageLog &log);
 // The same dry: the fault records appended to faults, in the same order, and nothing else.
 bool ValidateGrid(const ItemRecord &rows, QList<Fault> &faults);
 
+// Takes the lines of a validation one at a time, as they are found.
+class ValidationLines {
+public:
+    // text is the line as the log would hold it; it is valid during the call only.
+    virtual void line(QByteArrayView text) = 0;
+
+protected:
+    ~ValidationLines() = default;
+};
+// The same lines as the log gets, handed to out as they are found ("  Check OK" last on
+// success), and no record kept: for a caller that only passes them on.
+bool ValidateGrid(const ItemRecord &rows, ValidationLines &out);
+
 // True when value holds only ".", "/" and the digits (an empty value passes); otherwise appends
 // "  Spatny format oblasti: " + value to log (a BadArea fault without a row) and returns false.
 bool CheckArea(QByteArrayView value, MessageLog &log);

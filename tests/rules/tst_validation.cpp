@@ -119,6 +119,18 @@ void TestValidation::validateGrid() {
     QList<Fault> faults;
     QCOMPARE(ValidateGrid(ItemRecord::fromLines(rows), faults), ok);
     QCOMPARE(faults, recordLog.faults());
+
+    // Lines handed on as they are found: the same words, and nothing left over from the lines
+    // before (the words of every line share one buffer, also across calls).
+    struct Collected : ValidationLines {
+        Lines lines;
+        void line(QByteArrayView text) override { lines << text.toByteArray(); }
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        Collected collected;
+        QCOMPARE(ValidateGrid(ItemRecord::fromLines(rows), collected), ok);
+        QCOMPARE(collected.lines, messages);
+    }
 }
 
 namespace {

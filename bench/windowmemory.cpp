@@ -1,16 +1,18 @@
-// windowmemory FILE [--idle MS]: the memory a Load adds to the shown, empty window. Shows the real
+// windowmemory FILE [--idle MS] [--panel]: the memory a Load adds to the shown, empty window. Shows the real
 // window (offscreen unless QT_QPA_PLATFORM says otherwise), lets it settle, loads FILE through
 // File > Load, handles events until the problems check is done and then for MS more milliseconds
 // (default 500), and prints the resident memory added against the file's size, as it stands and
 // after malloc_trim(0) has handed back what the allocator keeps free, with the time (wall and
-// CPU of the whole process) from the Load to the end of the problems check. Run it in a process
-// of its own per file:
+// CPU of the whole process) from the Load to the end of the problems check. --panel shows the
+// Problems panel before the Load (hidden, as at start, it does not follow the problems). Run it
+// in a process of its own per file:
 //
 //   build/default/bench/gencatalogue /dev/shm/large.txt
 //   build/default/bench/windowmemory /dev/shm/large.txt
 
 #include "editingworkflow.h"
 #include "problemsmodel.h"
+#include "problemspanel.h"
 #include "prompter.h"
 #include "unit1.h"
 
@@ -68,10 +70,21 @@ int main(int argc, char *argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fputs("usage: windowmemory FILE [--idle MS]\n", stderr);
+        std::fputs("usage: windowmemory FILE [--idle MS] [--panel]\n", stderr);
         return 2;
     }
-    const int idleMs = argc > 3 && std::strcmp(argv[2], "--idle") == 0 ? std::atoi(argv[3]) : 500;
+    int idleMs = 500;
+    bool panel = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--idle") == 0 && i + 1 < argc) {
+            idleMs = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--panel") == 0) {
+            panel = true;
+        } else {
+            std::fputs("usage: windowmemory FILE [--idle MS] [--panel]\n", stderr);
+            return 2;
+        }
+    }
 
     FixedChoice prompter;
     prompter.file = QString::fromLocal8Bit(argv[1]);
@@ -83,6 +96,8 @@ int main(int argc, char *argv[]) {
         std::fputs("windowmemory: the window was not shown\n", stderr);
         return 2;
     }
+    if (panel)
+        form.problemsPanel()->show();
     idle(idleMs);
     malloc_trim(0);
     const double before = residentMb();

@@ -109,6 +109,12 @@ ProblemsPanel::ProblemsPanel(ProblemsModel &model, QWidget *parent)
     connect(m_previous, &QAction::triggered, this, [this] { step(-1); });
 }
 
+void ProblemsPanel::setVisible(bool visible) {
+    // Rows first, so that the view is shown with them.
+    m_shown->setFollowing(visible);
+    QDockWidget::setVisible(visible);
+}
+
 void ProblemsPanel::showCounts() {
     const bool checking = m_model.isChecking();
     m_summary->setText(checking ? m_model.summary() : QString());

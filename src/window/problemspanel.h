@@ -38,6 +38,10 @@ public:
     // the problem there, as an activation does.
     void step(int delta);
 
+    // A hidden panel's rows do not follow the model: they cost no memory and no time while the
+    // background check fills the model. Shown again, it maps and sorts the model as it stands.
+    void setVisible(bool visible) override;
+
 Q_SIGNALS:
     // item -1: a problem of the file itself, not of a stored item; row -1: of the whole item.
     void problemActivated(qsizetype item, int row);

@@ -17,6 +17,12 @@ void ProblemsProxyModel::setShown(Problem::Severity severity, bool shown) {
     invalidateRowsFilter();
 }
 
+void ProblemsProxyModel::setFollowing(bool following) {
+    if (following == isFollowing())
+        return;
+    setSourceModel(following ? &m_model : nullptr);
+}
+
 bool ProblemsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const {
     return !sourceParent.isValid() && m_shown[int(m_model.severity(sourceRow))];
 }

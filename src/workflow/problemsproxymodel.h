@@ -21,6 +21,12 @@ public:
 
     ProblemsModel &problems() const { return m_model; }
 
+    // Whether the proxy follows the model. A proxy keeps two maps as long as the model has rows,
+    // and sorts again on every change; one that does not follow shows no rows and costs nothing.
+    // Following again maps and sorts the model as it then stands. On at start.
+    bool isFollowing() const { return sourceModel() != nullptr; }
+    void setFollowing(bool following);
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;

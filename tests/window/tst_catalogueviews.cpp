@@ -267,9 +267,22 @@ private Q_SLOTS:
         QCOMPARE(w.shownRows(), (QStringList{type, owner}));
         QVERIFY(w.errors.isEmpty());
 
+        // Hidden, the panel's rows leave the model alone; shown again, they are the catalogue's
+        // as it now stands, in the order last chosen.
+        w.catalogueAction(u"Problems"_qs)->trigger();
+        QVERIFY(!w.panel->isVisible());
+        QCOMPARE(w.panel->view()->model()->rowCount(), 0);
+        w.form->list()->setFocus();
+        QTest::keyClick(w.form->list(), Qt::Key_Z, Qt::ControlModifier);
+        w.catalogueAction(u"Problems"_qs)->trigger();
+        QVERIFY(w.panel->isVisible());
+        QCOMPARE(w.shownRows(), (QStringList{type, owner, url}));
+        QVERIFY(w.errors.isEmpty());
+
         // Nothing of this is kept: a new window hides the notes again.
         Window next;
         next.load(path);
+        next.catalogueAction(u"Problems"_qs)->trigger();
         QVERIFY(!next.panel->filterButton(Problem::Severity::Information)->isChecked());
         QCOMPARE(next.shownRows(), (QStringList{type, url}));
     }

@@ -10,7 +10,6 @@
 #include "savelock.h"
 #include "savetarget.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -33,35 +32,78 @@ constexpr qint64 kBlock = 4096;
                    error);
 }
 
-QByteArray prepared(const ItemList &items) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    WriteCatalogue(buffer, items);
-    return buffer.buffer();
-}
-
 qint64 roundedUp(qint64 bytes) {
     return (bytes + kBlock - 1) / kBlock * kBlock;
 }
 
-// Whether the file's first expected.size() bytes are expected. Returns 0 or errno (EIO: other
-// bytes).
-int readBackMatches(int fd, const QByteArray &expected) {
-    QByteArray chunk(qsizetype(std::min<qint64>(kCheckChunk, expected.size())), Qt::Uninitialized);
-    qint64 at = 0;
-    while (at < expected.size()) {
-        const qint64 want = std::min<qint64>(chunk.size(), expected.size() - at);
-        const ssize_t n = ::pread(fd, chunk.data(), size_t(want), off_t(at));
+// Whether the file's bytes from at on are expected. Returns 0 or errno (EIO: other bytes, or the
+// file ends first). chunk is the reading buffer, kept between calls.
+int readBackMatches(int fd, qint64 at, QByteArrayView expected, QByteArray &chunk) {
+    if (chunk.size() < std::min<qint64>(kCheckChunk, expected.size()))
+        chunk.resize(qsizetype(std::min<qint64>(kCheckChunk, expected.size())));
+    qint64 done = 0;
+    while (done < expected.size()) {
+        const qint64 want = std::min<qint64>(chunk.size(), expected.size() - done);
+        const ssize_t n = ::pread(fd, chunk.data(), size_t(want), off_t(at + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return errno;
         }
-        if (n == 0 || std::memcmp(chunk.constData(), expected.constData() + at, size_t(n)) != 0)
+        if (n == 0 || std::memcmp(chunk.constData(), expected.data() + done, size_t(n)) != 0)
             return EIO;
-        at += n;
+        done += n;
     }
     return 0;
+}
+
+// The catalogue's text taken as the writer makes it, a large piece at a time, so that no copy of
+// the whole text is ever held: counted, written from the start of a file, or compared with what
+// the file holds from its start. The first failure is kept (errno), and the pieces after it only
+// counted.
+class TextPass : public QIODevice {
+public:
+    enum class Kind { Count, Write, Compare };
+
+    TextPass(Kind kind, int fd, SaveSystem &system)
+        : m_kind(kind)
+        , m_fd(fd)
+        , m_system(system) {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    // The bytes passed, and the first failure or 0.
+    qint64 passed() const { return m_at; }
+    int error() const { return m_error; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override {
+        if (m_error == 0 && m_kind == Kind::Write)
+            m_error = m_system.write(m_fd, data, size, m_at);
+        else if (m_error == 0 && m_kind == Kind::Compare)
+            m_error = readBackMatches(m_fd, m_at, QByteArrayView(data, size), m_chunk);
+        m_at += size;
+        return size;
+    }
+
+private:
+    Kind m_kind;
+    int m_fd;
+    SaveSystem &m_system;
+    qint64 m_at = 0;
+    int m_error = 0;
+    QByteArray m_chunk;
+};
+
+// Passes the catalogue's text through a TextPass of kind; returns its failure or 0.
+int passText(TextPass::Kind kind, const ItemList &items, int fd, SaveSystem &system,
+             qint64 *size = nullptr) {
+    TextPass pass(kind, fd, system);
+    WriteCatalogue(pass, items);
+    if (size)
+        *size = pass.passed();
+    return pass.error();
 }
 
 // While it lives, a write to a pipe whose reader has gone fails with EPIPE on this thread instead
@@ -282,7 +324,9 @@ void CatalogueSaver::checkRoom(int fd, qint64 oldSize, qint64 newSize, bool with
 
 CatalogueSaver::Result CatalogueSaver::overwriteInPlace(const ItemList &items,
                                                         bool withoutBackupAllowed, bool tryBackup) {
-    const QByteArray out = prepared(items);
+    // The text is made three times (counted, written, compared) rather than held whole.
+    qint64 size = 0;
+    passText(TextPass::Kind::Count, items, -1, m_system, &size);
     // Read and write, so that the old content can be backed up and what was written read back; a
     // file the user may write but not read gets neither.
     bool readable = true;
@@ -304,7 +348,7 @@ CatalogueSaver::Result CatalogueSaver::overwriteInPlace(const ItemList &items,
     if (!tryBackup && !withoutBackupAllowed)
         return Result::NeedsInPlace;
     // Room first: a full disk is reported while not one byte has changed.
-    checkRoom(fd.get(), oldSize, out.size(), tryBackup);
+    checkRoom(fd.get(), oldSize, size, tryBackup);
 
     bool backedUp = false;
     if (tryBackup) {
@@ -320,7 +364,7 @@ CatalogueSaver::Result CatalogueSaver::overwriteInPlace(const ItemList &items,
             backedUp = true;
         }
     }
-    writeInPlace(fd.get(), out, readable, backedUp);
+    writeInPlace(fd.get(), items, size, readable, backedUp);
     if (backedUp) {
         if (const int removed = SaveBackup::discard(m_native, m_system)) {
             const QByteArray backup = SaveBackup::pathFor(m_native);
@@ -336,19 +380,23 @@ CatalogueSaver::Result CatalogueSaver::overwriteInPlace(const ItemList &items,
     return Result::Saved;
 }
 
-void CatalogueSaver::writeInPlace(int fd, const QByteArray &out, bool readable, bool backedUp) {
-    int error = m_system.write(fd, out.constData(), out.size(), 0);
+void CatalogueSaver::writeInPlace(int fd, const ItemList &items, qint64 size, bool readable,
+                                  bool backedUp) {
+    qint64 written = 0;
+    int error = passText(TextPass::Kind::Write, items, fd, m_system, &written);
+    if (error == 0 && written != size)
+        error = EIO;
     if (error == 0)
-        error = m_system.truncate(fd, out.size());
+        error = m_system.truncate(fd, size);
     if (error == 0)
         error = m_system.sync(fd);
     struct stat st {};
     if (error == 0 && ::fstat(fd, &st) != 0)
         error = errno;
-    if (error == 0 && st.st_size != out.size())
+    if (error == 0 && st.st_size != size)
         error = EIO;
     if (error == 0 && readable)
-        error = readBackMatches(fd, out);
+        error = passText(TextPass::Kind::Compare, items, fd, m_system);
     if (error == 0)
         return;
 

@@ -64,7 +64,7 @@ private:
     // False, with nothing touched, when no temporary file can be made beside a writable file.
     bool replace(const ItemList &items);
     Result overwriteInPlace(const ItemList &items, bool withoutBackupAllowed, bool tryBackup);
-    void writeInPlace(int fd, const QByteArray &out, bool readable, bool backedUp);
+    void writeInPlace(int fd, const ItemList &items, qint64 size, bool readable, bool backedUp);
     void streamHeld(const ItemList &items);
     void streamOpened(const ItemList &items);
     void checkRoom(int fd, qint64 oldSize, qint64 newSize, bool withBackup);

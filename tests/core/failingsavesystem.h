@@ -28,6 +28,7 @@ public:
     qint64 room = -1;       // what freeRoom reports, or the real free room when negative
     bool canReserve = true; // false: reserve is EOPNOTSUPP, as on ext2
     std::chrono::milliseconds wait{100};
+    int garbledWrite = -1;  // which write call (from 0) puts other bytes than it was given
 
     int open(const QByteArray &path, int flags, mode_t mode, int &fd) override {
         if (const int error = failed(Step::Open, u"open "_qs + baseName(path)))
@@ -40,6 +41,12 @@ public:
     int write(int fd, const char *data, qint64 size, qint64 offset) override {
         if (const int error = failed(Step::Write, u"write "_qs + nameOf(fd)))
             return error;
+        if (m_counts[int(Step::Write)] - 1 == garbledWrite && size > 0) {
+            // Reports success for bytes that are not the ones given, as failing hardware may.
+            QByteArray wrong(data, size);
+            wrong[0] = char(wrong[0] ^ 0x20);
+            return SaveSystem::write(fd, wrong.constData(), size, offset);
+        }
         return SaveSystem::write(fd, data, size, offset);
     }
     int sync(int fd) override {

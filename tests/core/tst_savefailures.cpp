@@ -173,6 +173,57 @@ private Q_SLOTS:
             "I/O error 18", "old", false, true, folder);
     }
 
+    // A text of several write pieces, in place: each piece goes where it belongs, and a failed or
+    // wrongly written piece anywhere is found, and the old content put back.
+    void inPlaceTextInPieces_data() {
+        QTest::addColumn<Failures>("failures");
+        QTest::addColumn<int>("garbled");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("saved");
+
+        QTest::newRow("every piece written") << Failures{} << -1 << u"saved"_qs << true;
+        QTest::newRow("the first piece fails")
+            << Failures{{Step::Write, 0, EIO, false}} << -1
+            << u"in place; the file was left as it was"_qs << false;
+        QTest::newRow("a later piece fails")
+            << Failures{{Step::Write, 2, ENOSPC, false}} << -1
+            << u"in place; the file was left as it was"_qs << false;
+        QTest::newRow("a later piece written wrong")
+            << Failures{} << 2 << u"in place; the file was left as it was"_qs << false;
+    }
+
+    void inPlaceTextInPieces() {
+        QFETCH(Failures, failures);
+        QFETCH(int, garbled);
+        QFETCH(QString, outcome);
+        QFETCH(bool, saved);
+
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.filePath(u"catalogue.deu"_qs));
+        const QByteArray other = QFile::encodeName(dir.filePath(u"other.deu"_qs));
+        QVERIFY(writeNative(path, kOld));
+        QCOMPARE(::link(path.constData(), other.constData()), 0);
+        // About 4 MB of text: several of the writer's pieces.
+        QList<QList<QByteArray>> records;
+        for (int i = 0; i < 4000; ++i)
+            records.append({"NAZEV=item " + QByteArray::number(i), "TYP=y",
+                            "POPIS=" + QByteArray(1000, char('a' + i % 26))});
+        const ItemList items = makeItems(records);
+        FailingSaveSystem system;
+        system.failures = failures;
+        system.garbledWrite = garbled;
+
+        CatalogueSaver saver(path, system);
+        QCOMPARE(saver.method(), CatalogueSaver::Method::InPlace);
+        const QString got = outcomeOf(saver, items);
+        QVERIFY2(got.contains(outcome), qPrintable(got));
+        if (saved)
+            QVERIFY(system.calls.count(u"write catalogue.deu"_qs) >= 3);
+        QCOMPARE(nativeBytes(path), saved ? writtenBytes(items) : kOld);
+        QCOMPARE(nativeBytes(other), nativeBytes(path));
+        QVERIFY(!SaveBackup::find(path).has_value());
+    }
+
     void failingStep() {
         QFETCH(bool, hardLinked);
         QFETCH(bool, canReserve);

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "editingworkflow.h"
 #include "fixedclock.h"
+#include "gridrows.h"
+#include "itemlistview.h"
+#include "keyvaluegrid.h"
 #include "scriptedprompter.h"
 #include "unit1.h"
 
 #include <QDateTime>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -31,3 +36,26 @@ struct ScriptedForm {
         return w;
     }
 };
+
+// A user's click on the list's row, scrolled into view first, with modifiers held.
+inline void clickListRow(TForm1 &form, int row, Qt::KeyboardModifiers modifiers = {}) {
+    const QModelIndex index = form.list()->model()->index(row, 0);
+    form.list()->scrollTo(index);
+    QTest::mouseClick(form.list()->viewport(), Qt::LeftButton, modifiers,
+                      form.list()->visualRect(index).center());
+}
+
+// A user's click on the grid's cell.
+inline void clickCell(TForm1 &form, int row, int column) {
+    const QRect rect = form.itemedit()->visualRect(form.workflow().rows().index(row, column));
+    QTest::mouseClick(form.itemedit()->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+// The names the list shows, in its order.
+inline QStringList listNames(TForm1 &form) {
+    QStringList out;
+    QAbstractItemModel *model = form.list()->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->index(r, 0).data().toString();
+    return out;
+}

@@ -52,11 +52,6 @@ class TestCompareView : public QObject {
         return form.findChild<CompareView *>(QStringLiteral("compareView"));
     }
 
-    static void clickListRow(TForm1 &form, int row) {
-        const QRect rect = form.list()->visualRect(form.list()->model()->index(row, 0));
-        QTest::mouseClick(form.list()->viewport(), Qt::LeftButton, {}, rect.center());
-    }
-
     // A user's double-click: press and release, then the second press that comes as a double-click.
     static void doubleClick(QTreeWidget *tree, QTreeWidgetItem *item) {
         const QPoint at = tree->visualItemRect(item).center();

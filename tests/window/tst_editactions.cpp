@@ -62,29 +62,11 @@ class TestEditActions : public QObject {
         w.form->Load1()->trigger();
     }
 
-    static void clickListRow(TForm1 &form, int row) {
-        const QRect rect = form.list()->visualRect(form.list()->model()->index(row, 0));
-        QTest::mouseClick(form.list()->viewport(), Qt::LeftButton, {}, rect.center());
-    }
-
-    static void clickCell(TForm1 &form, int row, int column) {
-        const QRect rect = form.itemedit()->visualRect(form.workflow().rows().index(row, column));
-        QTest::mouseClick(form.itemedit()->viewport(), Qt::LeftButton, {}, rect.center());
-    }
-
     static QByteArray writtenCatalogue(TForm1 &form) {
         QByteArray out;
         const ItemList &items = form.workflow().items();
         for (qsizetype i = 0; i < items.count(); ++i)
             out += items.name(i) + '\n' + items.record(i).lines().join('\n') + "\n\n";
-        return out;
-    }
-
-    static QStringList listNames(TForm1 &form) {
-        QStringList out;
-        QAbstractItemModel *model = form.list()->model();
-        for (int r = 0; r < model->rowCount(); ++r)
-            out << model->index(r, 0).data().toString();
         return out;
     }
 

@@ -73,18 +73,6 @@ class TestFindBar : public QObject {
         return w;
     }
 
-    static void clickListRow(TForm1 &form, int row) {
-        const QModelIndex index = form.list()->model()->index(row, 0);
-        form.list()->scrollTo(index);
-        QTest::mouseClick(form.list()->viewport(), Qt::LeftButton, {},
-                          form.list()->visualRect(index).center());
-    }
-
-    static void clickCell(TForm1 &form, int row, int column) {
-        const QRect rect = form.itemedit()->visualRect(form.workflow().rows().index(row, column));
-        QTest::mouseClick(form.itemedit()->viewport(), Qt::LeftButton, {}, rect.center());
-    }
-
     // Ctrl+F and text typed into the bar.
     static FindBar *find(TForm1 &form, const QString &text) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);

@@ -100,27 +100,9 @@ class TestUnit1 : public QObject {
         return out;
     }
 
-    static QStringList listNames(TForm1 &form) {
-        QStringList out;
-        QAbstractItemModel *model = form.list()->model();
-        for (int r = 0; r < model->rowCount(); ++r)
-            out << model->index(r, 0).data().toString();
-        return out;
-    }
-
     void loadCatalogue(ScriptedForm &w, const QByteArray &bytes) {
         w.prompter.openChoices << writeFile(QStringLiteral("load.txt"), bytes);
         w.form->Load1()->trigger();
-    }
-
-    static void clickListRow(TForm1 &form, int row, Qt::KeyboardModifiers modifiers = {}) {
-        const QRect rect = form.list()->visualRect(form.list()->model()->index(row, 0));
-        QTest::mouseClick(form.list()->viewport(), Qt::LeftButton, modifiers, rect.center());
-    }
-
-    static void clickCell(TForm1 &form, int row, int column) {
-        const QRect rect = form.itemedit()->visualRect(form.workflow().rows().index(row, column));
-        QTest::mouseClick(form.itemedit()->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
     static bool hasFocusIn(const QWidget *widget) {

@@ -6,15 +6,13 @@
 #   contracts.sh VANDREL-CLI
 set -uo pipefail
 cli=$(realpath "$1")
+here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 dir=$(mktemp -d)
 trap 'chmod -R u+w "$dir"; rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
 export cli
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=table.sh
+source "$here/table.sh"
 
 # The fixtures: a clean catalogue, one that reads clean but fails validation (an empty URL), one
 # whose read stops early at line 4, and what export and rewrite give for the clean one.
@@ -28,28 +26,6 @@ printf 'TYP:Server\r\nNAZEV:Mail\r\n\r\n' >written.deu
 printf '{"items":[[["NAZEV","a"]' >cut.json
 cp good.deu $'caf\xe9.deu'
 cp good.json $'caf\xe9.json'
-
-# Each row: name | status | stderr (an extended regex, matched in bytes; empty: nothing) | stdout
-# (a fixture it must equal; "~": anything; empty: nothing) | a bash script run in the fixtures'
-# folder. A script may print "WRONG: ..." to stderr and exit 99 when a file it left is wrong.
-run_table() {
-  local name status pattern want script err got
-  while IFS='|' read -r name status pattern want script; do
-    [ -z "$name" ] && continue
-    err=$(timeout 10 bash -c "$script" 2>&1 >"$dir/stdout")
-    got=$?
-    if [ "$got" -ne "$status" ]; then
-      fail "$name: status $got (want $status), stderr: ${err:0:300}"
-    elif [ -z "$pattern" ] && [ -n "$err" ] || ! LC_ALL=C grep -qE -- "${pattern:-^}" <<<"$err"; then
-      fail "$name: stderr: ${err:0:300}"
-    elif [ "$want" = "" ] && [ -s "$dir/stdout" ]; then
-      fail "$name: stdout: $(head -c 200 "$dir/stdout")"
-    elif [ "$want" != "" ] && [ "$want" != "~" ] && ! cmp -s "$dir/stdout" "$want"; then
-      fail "$name: stdout differs from $want: $(head -c 200 "$dir/stdout")"
-    fi
-    rm -f out.deu $'out\xe9.deu'
-  done
-}
 
 run_table <<'ROWS'
 dump from standard input|0||good.dump|"$cli" dump - <good.deu
@@ -156,8 +132,4 @@ else
   echo "skipped: the closed folder (running as root, and setpriv cannot drop to nobody)"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures case(s) failed"
-  exit 1
-fi
-echo "all cases passed"
+finish

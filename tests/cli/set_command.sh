@@ -6,15 +6,13 @@
 #   set_command.sh VANDREL-CLI
 set -uo pipefail
 cli=$(realpath "$1")
+here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
 export cli
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=table.sh
+source "$here/table.sh"
 
 # Three items; Db spells its URL key in lower case. The want-* files are what set writes.
 printf 'NAZEV: Mail\r\nTYP: Server\r\nURL: x\r\n\r\nNAZEV: Web\r\nTYP: Server\r\n\r\nNAZEV: Db\r\nTYP: Database\r\nurl: y\r\n\r\n' >cat.deu
@@ -33,28 +31,6 @@ printf 'NAZEV:A\r\n\r\n' >want-icons.deu
 cp cat.deu $'caf\xe9.deu'
 cp cat.deu backed.deu
 cp cat.deu .backed.deu.vandrel-backup
-
-# Each row: name | status | stderr (an extended regex, matched in bytes; empty: nothing) | stdout
-# (a fixture it must equal; "~": anything; empty: nothing) | a bash script run in the fixtures'
-# folder. A script may print "WRONG: ..." to stderr and exit 99 when a file it left is wrong.
-run_table() {
-  local name status pattern want script err got
-  while IFS='|' read -r name status pattern want script; do
-    [ -z "$name" ] && continue
-    err=$(timeout 10 bash -c "$script" 2>&1 >"$dir/stdout")
-    got=$?
-    if [ "$got" -ne "$status" ]; then
-      fail "$name: status $got (want $status), stderr: ${err:0:300}"
-    elif [ -z "$pattern" ] && [ -n "$err" ] || ! LC_ALL=C grep -qE -- "${pattern:-^}" <<<"$err"; then
-      fail "$name: stderr: ${err:0:300}"
-    elif [ "$want" = "" ] && [ -s "$dir/stdout" ]; then
-      fail "$name: stdout: $(head -c 200 "$dir/stdout")"
-    elif [ "$want" != "" ] && [ "$want" != "~" ] && ! cmp -s "$dir/stdout" "$want"; then
-      fail "$name: stdout differs from $want: $(head -c 200 "$dir/stdout")"
-    fi
-    rm -f out.deu $'out\xe9.deu'
-  done
-}
 
 # The scripts check OUT with "same": it must equal the fixture, or the row fails with status 99.
 cat >same <<'EOF'
@@ -121,8 +97,4 @@ a character the code page lacks|2|^vandrel-cli: --value: "✓" holds "✓", whic
 a key that is not UTF-8|2|^vandrel-cli: --remove: ".*" is not UTF-8 text$||"$cli" set --remove $'\xe9' cat.deu out.deu; ./untouched $?
 ROWS
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures case(s) failed"
-  exit 1
-fi
-echo "all cases passed"
+finish

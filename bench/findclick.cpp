@@ -23,6 +23,7 @@
 #include "problemsmodel.h"
 #include "prompter.h"
 #include "unit1.h"
+#include "windowbench.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,35 +35,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-
-namespace {
-
-class FixedChoice : public Prompter {
-public:
-    QString file;
-    Answer ask(const QString &) override { return Answer::Yes; }
-    std::optional<QString> chooseOpenFile(const QString &) override { return file; }
-    std::optional<QString> chooseSaveFile(const QString &) override { return file; }
-    std::optional<QString> choosePng() override { return std::nullopt; }
-};
-
-// CPU time of the whole process, every thread, in milliseconds.
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// Handles events until the problems check and the find have finished and nothing is left to do.
-void settle(TForm1 &form) {
-    auto *problems = form.findChild<ProblemsModel *>();
-    do
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    while ((problems && problems->isChecking()) || form.findBar()->isSearching());
-    QApplication::processEvents();
-}
-
-} // namespace
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -15,6 +15,7 @@
 #include "problemspanel.h"
 #include "prompter.h"
 #include "unit1.h"
+#include "windowbench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,15 +31,6 @@
 
 namespace {
 
-class FixedChoice : public Prompter {
-public:
-    QString file;
-    Answer ask(const QString &) override { return Answer::No; }
-    std::optional<QString> chooseOpenFile(const QString &) override { return file; }
-    std::optional<QString> chooseSaveFile(const QString &) override { return std::nullopt; }
-    std::optional<QString> choosePng() override { return std::nullopt; }
-};
-
 // The resident memory of this process now, in MB.
 double residentMb() {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -48,12 +40,6 @@ double residentMb() {
     if (fields.size() < 2)
         return 0;
     return double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1e6;
-}
-
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 void idle(int ms) {
@@ -87,6 +73,7 @@ int main(int argc, char *argv[]) {
     }
 
     FixedChoice prompter;
+    prompter.answer = Prompter::Answer::No;
     prompter.file = QString::fromLocal8Bit(argv[1]);
     TForm1::Seams seams;
     seams.prompter = &prompter;

@@ -12,6 +12,7 @@
 #include "prompter.h"
 #include "unit1.h"
 #include "validateallprogress.h"
+#include "windowbench.h"
 
 #include <QApplication>
 #include <QListView>
@@ -21,15 +22,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class FixedChoice : public Prompter {
-public:
-    QString file;
-    Answer ask(const QString &) override { return Answer::Yes; }
-    std::optional<QString> chooseOpenFile(const QString &) override { return file; }
-    std::optional<QString> chooseSaveFile(const QString &) override { return file; }
-    std::optional<QString> choosePng() override { return std::nullopt; }
-};
 
 QString catalogue() {
     return BenchCatalogue::ensureFile(

@@ -141,6 +141,10 @@ void MessageLog::append(QByteArray line) {
 
 void MessageLog::append(Fault fault) {
     QByteArray line = fault.logLine();
+    append(std::move(fault), std::move(line));
+}
+
+void MessageLog::append(Fault fault, QByteArray line) {
     m_faults.append(std::move(fault));
     append(std::move(line));
 }

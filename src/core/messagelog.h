@@ -59,6 +59,8 @@ struct Fault {
 
     friend bool operator==(const Fault &, const Fault &) = default;
 };
+// Its members move as bytes: a list of faults grows by moving its memory, not fault by fault.
+Q_DECLARE_TYPEINFO(Fault, Q_RELOCATABLE_TYPE);
 
 // Messages for the user, in order: lines are only appended, or the whole log is cleared.
 class MessageLog {
@@ -72,6 +74,8 @@ public:
     void append(QByteArray line);
     // Appends fault.logLine() and keeps the record.
     void append(Fault fault);
+    // The same, with line already worded as fault.logLine() words it (taken from another log).
+    void append(Fault fault, QByteArray line);
     void clear();
 
     // At most one observer; nullptr detaches it. The observer must outlive its attachment.

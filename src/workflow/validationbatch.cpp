@@ -24,7 +24,7 @@ void ValidationBatch::flushTo(MessageLog &log, ObservedListModel &model) {
         // closing verdict.
         log.append(lines.at(line++));
         for (; fault < ends.faults; ++fault, ++line)
-            log.append(faults.at(fault));
+            log.append(faults.at(fault), lines.at(line));
         for (; line < ends.lines; ++line)
             log.append(lines.at(line));
     }

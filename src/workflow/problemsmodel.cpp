@@ -609,17 +609,40 @@ void ProblemsModel::itemChanged(qsizetype index) {
 }
 
 void ProblemsModel::itemInserted(qsizetype index) {
-    if (m_checking)
-        return; // the slices reach it
-    // The list only appends, which leaves the chains' indexes as they are.
-    if (m_entries.size() != m_items.count() - 1 || index != m_entries.size()) {
+    if (m_checking) {
+        // One among those checked already is checked now; the slices reach the others.
+        if (index < m_pending.size()) {
+            m_pending.insert(index, Entry{});
+            m_pendingOwnStarts.insert(index, m_pendingOwnStarts[index]);
+            itemChanged(index);
+        }
+        return;
+    }
+    if (m_entries.size() != m_items.count() - 1 || index < 0 || index > m_entries.size()) {
         itemsReset();
         return;
     }
+    // The entries from index on move down one, in the hash chains too.
+    shiftChains(index, 1);
     m_entries.insert(index, Entry{});
     m_starts.insert(index, m_starts[index]);
     m_ownStarts.insert(index, m_ownStarts[index]);
     itemChanged(index);
+}
+
+void ProblemsModel::shiftChains(qsizetype from, int delta) {
+    for (Entry &entry : m_entries) {
+        for (int k = 0; k < 2; ++k) {
+            if (entry.sameNext[k] >= from)
+                entry.sameNext[k] += delta;
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        for (int &first : m_heads[k]) {
+            if (first >= from)
+                first += delta;
+        }
+    }
 }
 
 void ProblemsModel::itemRemoved(qsizetype index) {
@@ -647,18 +670,7 @@ void ProblemsModel::itemRemoved(qsizetype index) {
     m_starts.remove(index);
     m_ownStarts.remove(index);
     // The entries after it move up one.
-    for (Entry &entry : m_entries) {
-        for (int k = 0; k < 2; ++k) {
-            if (entry.sameNext[k] > index)
-                --entry.sameNext[k];
-        }
-    }
-    for (int k = 0; k < 2; ++k) {
-        for (int &first : m_heads[k]) {
-            if (first > index)
-                --first;
-        }
-    }
+    shiftChains(index + 1, -1);
     for (int k = 0; k < 2; ++k)
         refreshChain(k, current.unique[k], -1);
     Q_EMIT summaryChanged();
@@ -682,12 +694,6 @@ void ProblemsModel::endAppend() {
 void ProblemsModel::endInsert() {
     const qsizetype index = m_inserting;
     m_inserting = -1;
-    // An entry inserted before the end moves the indexes the hash chains and a check under way
-    // hold: the items are checked again. One at the end is an append.
-    if (m_checking ? index < m_pending.size() : index != m_entries.size()) {
-        itemsReset();
-        return;
-    }
     itemInserted(index);
 }
 

@@ -187,6 +187,8 @@ private:
     // The entries from from on begin delta rows later.
     void shiftStarts(qsizetype from, int delta);
     void itemInserted(qsizetype index);
+    // The entries from from on, as the hash chains name them, are delta further down.
+    void shiftChains(qsizetype from, int delta);
     void itemRemoved(qsizetype index);
     void nameChanged(qsizetype index);
     void checkSlice();

@@ -405,6 +405,23 @@ private Q_SLOTS:
         rename(b.items.count() - 1, "A", QByteArray());
         QCOMPARE(rowsOf(b.problems), expected());
         QCOMPARE(b.problems.warningCount(), int(expected().filter(u"also used"_qs).size()));
+        // Inserted before the others and in the middle: the entries after move down one, in the
+        // chains too, and the rows follow without a new check of every item.
+        QSignalSpy reset(&b.problems, &QAbstractItemModel::modelReset);
+        b.items.insert(0, "A", item("A", "1"));
+        QCOMPARE(rowsOf(b.problems), expected());
+        b.items.insert(2, "C", item("C", {}));
+        QCOMPARE(rowsOf(b.problems), expected());
+        b.items.insert(b.items.count() - 1, "Q", item("Q", "1"));
+        QCOMPARE(rowsOf(b.problems), expected());
+        // Entries found through the chains after the shift: renamed, removed, renamed back.
+        rename(1, "C", "1");
+        QCOMPARE(rowsOf(b.problems), expected());
+        b.items.remove(0);
+        QCOMPARE(rowsOf(b.problems), expected());
+        rename(b.items.count() - 2, "A", {});
+        QCOMPARE(rowsOf(b.problems), expected());
+        QCOMPARE(reset.count(), 0);
         // Many more items than the buckets were made for: each name twice.
         for (int i = 0; i < 150; ++i) {
             const QByteArray name = "G" + QByteArray::number(i % 75);
@@ -451,11 +468,18 @@ private Q_SLOTS:
         s.workflow.setListSelection(3);
         s.prompter.answers << Prompter::Answer::Yes;
         s.workflow.deleteItem();
+        // And a copy of an item checked already, inserted after it.
+        s.workflow.setListSelection(1);
+        s.workflow.duplicateItem();
         QTRY_VERIFY_WITH_TIMEOUT(!s.problems.isChecking(), 20000);
         QCOMPARE(
             s.table(),
             (QStringList{
                 u"Item 0 | Warning | IDPOLOZKY \"0\" is also used by another item |  | 2"_qs,
+                u"Item 1 | Warning | NAZEV \"Item 1\" is also used by another item |  | 1"_qs,
+                u"Item 1 | Warning | IDPOLOZKY \"1\" is also used by another item |  | 2"_qs,
+                u"Item 1 | Warning | NAZEV \"Item 1\" is also used by another item |  | 1"_qs,
+                u"Item 1 | Warning | IDPOLOZKY \"1\" is also used by another item |  | 2"_qs,
                 u"Item 6 | Warning | NAZEV \"Item 6\" is also used by another item |  | 1"_qs,
                 u"Item 6 | Warning | NAZEV \"Item 6\" is also used by another item |  | 1"_qs,
                 u"Item 29999 | Warning | IDPOLOZKY \"0\" is also used by another item |  | 2"_qs,

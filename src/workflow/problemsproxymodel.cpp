@@ -2,9 +2,35 @@
 
 #include "problemsmodel.h"
 
+namespace {
+
+// Stands in for the problems while the proxy does not follow them: their columns and headers, and
+// no rows.
+class NoRows : public QAbstractTableModel {
+public:
+    NoRows(const QAbstractItemModel &columnsOf, QObject *parent)
+        : QAbstractTableModel(parent)
+        , m_columnsOf(columnsOf) {}
+
+    int rowCount(const QModelIndex & = QModelIndex()) const override { return 0; }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : m_columnsOf.columnCount();
+    }
+    QVariant data(const QModelIndex &, int) const override { return {}; }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        return m_columnsOf.headerData(section, orientation, role);
+    }
+
+private:
+    const QAbstractItemModel &m_columnsOf;
+};
+
+} // namespace
+
 ProblemsProxyModel::ProblemsProxyModel(ProblemsModel &model, QObject *parent)
     : QSortFilterProxyModel(parent)
-    , m_model(model) {
+    , m_model(model)
+    , m_noRows(new NoRows(model, this)) {
     setSourceModel(&model);
     setDynamicSortFilter(true);
     sort(ProblemsModel::SeverityColumn, Qt::AscendingOrder);
@@ -20,7 +46,7 @@ void ProblemsProxyModel::setShown(Problem::Severity severity, bool shown) {
 void ProblemsProxyModel::setFollowing(bool following) {
     if (following == isFollowing())
         return;
-    setSourceModel(following ? &m_model : nullptr);
+    setSourceModel(following ? static_cast<QAbstractItemModel *>(&m_model) : m_noRows);
 }
 
 bool ProblemsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const {

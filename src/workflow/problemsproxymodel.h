@@ -22,9 +22,10 @@ public:
     ProblemsModel &problems() const { return m_model; }
 
     // Whether the proxy follows the model. A proxy keeps two maps as long as the model has rows,
-    // and sorts again on every change; one that does not follow shows no rows and costs nothing.
-    // Following again maps and sorts the model as it then stands. On at start.
-    bool isFollowing() const { return sourceModel() != nullptr; }
+    // and sorts again on every change; one that does not follow shows no rows (but the model's
+    // columns and headers, so that a view keeps its column widths) and costs nothing. Following
+    // again maps and sorts the model as it then stands. On at start.
+    bool isFollowing() const { return sourceModel() != m_noRows; }
     void setFollowing(bool following);
 
 protected:
@@ -33,5 +34,6 @@ protected:
 
 private:
     ProblemsModel &m_model;
+    QAbstractItemModel *m_noRows = nullptr;
     bool m_shown[3] = {true, true, false};
 };

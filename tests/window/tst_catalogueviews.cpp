@@ -268,7 +268,9 @@ private Q_SLOTS:
         QVERIFY(w.errors.isEmpty());
 
         // Hidden, the panel's rows leave the model alone; shown again, they are the catalogue's
-        // as it now stands, in the order last chosen.
+        // as it now stands, in the order last chosen, and the columns as they were left.
+        QHeaderView *header = w.panel->view()->horizontalHeader();
+        header->resizeSection(ProblemsModel::ItemColumn, 173);
         w.catalogueAction(u"Problems"_qs)->trigger();
         QVERIFY(!w.panel->isVisible());
         QCOMPARE(w.panel->view()->model()->rowCount(), 0);
@@ -277,6 +279,9 @@ private Q_SLOTS:
         w.catalogueAction(u"Problems"_qs)->trigger();
         QVERIFY(w.panel->isVisible());
         QCOMPARE(w.shownRows(), (QStringList{type, owner, url}));
+        QCOMPARE(header->sectionSize(ProblemsModel::ItemColumn), 173);
+        QCOMPARE(header->sectionResizeMode(ProblemsModel::MessageColumn), QHeaderView::Stretch);
+        QCOMPARE(header->sortIndicatorSection(), int(ProblemsModel::MessageColumn));
         QVERIFY(w.errors.isEmpty());
 
         // Nothing of this is kept: a new window hides the notes again.

@@ -126,9 +126,9 @@ void BM_UpdateAfterSave(benchmark::State &state) {
     const ItemRecord other = ItemRecord::fromLines(renamed);
     bool flip = false;
     for (auto _ : state) {
+        // The model follows the list: the change reaches it once, as a Save item's does.
         items.setRecord(index, flip ? original : other);
         flip = !flip;
-        model.itemChanged(index);
         // The view's layout after the change, which it puts off until the events are handled.
         QCoreApplication::processEvents();
     }

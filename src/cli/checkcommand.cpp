@@ -127,10 +127,10 @@ int checkFile(const QByteArray &arg, const Arguments &args, Output &out) {
     const ReadOutcome outcome = readInput(arg, items, log);
     if (args.json) {
         const ProblemsOutput problems(items, log.faults());
-        for (const QByteArray &line : problems.jsonLines(QFile::decodeName(inputName(arg))))
-            out.rawLine({}, line);
+        const bool errors = problems.writeJson(QFile::decodeName(inputName(arg)),
+                                               [&out](QByteArrayView line) { out.rawLine({}, line); });
         const int status = statusOf(outcome, log);
-        return status == ExitOk && problems.hasErrors() ? ExitReported : status;
+        return status == ExitOk && errors ? ExitReported : status;
     }
     for (const QByteArray &message : log.lines())
         out.line(message);

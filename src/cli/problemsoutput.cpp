@@ -95,18 +95,17 @@ const char *ProblemsOutput::kindName(Problem::Kind kind) {
 }
 
 ProblemsOutput::ProblemsOutput(const ItemList &items, const QList<Fault> &readerFaults)
-    : m_items(items) {
-    m_problems = ItemChecker().checkCatalogue(items, readerFaults, true, m_itemOf);
-    for (const Problem &problem : std::as_const(m_problems))
-        m_errors += problem.severity == Problem::Severity::Error;
+    : m_items(items)
+    , m_tally(m_checker.tallyOf(items)) {
+    for (const Fault &fault : readerFaults)
+        m_readerProblems.append(ItemChecker::readerProblem(fault));
 }
 
-QList<QByteArray> ProblemsOutput::warningLines(qsizetype item) {
+QList<QByteArray> ProblemsOutput::warningLines(qsizetype item) const {
+    QList<Problem> problems;
+    m_checker.itemProblems(m_items.record(item), m_tally, false, problems);
     QList<QByteArray> lines;
-    while (m_next < m_problems.size() && m_itemOf[m_next] < item)
-        ++m_next;
-    for (; m_next < m_problems.size() && m_itemOf[m_next] == item; ++m_next) {
-        const Problem &problem = m_problems[m_next];
+    for (const Problem &problem : std::as_const(problems)) {
         if (problem.severity == Problem::Severity::Warning)
             lines.append("  Warning: " + problem.message);
         else if (problem.severity == Problem::Severity::Information)
@@ -117,55 +116,64 @@ QList<QByteArray> ProblemsOutput::warningLines(qsizetype item) {
 
 QList<QByteArray> ProblemsOutput::catalogueLines() const {
     QList<QByteArray> lines;
-    for (qsizetype i = 0; i < m_problems.size() && m_itemOf[i] < 0; ++i) {
-        const Problem &problem = m_problems[i];
-        if (problem.kind == Problem::Kind::UnknownKey ||
-            problem.kind == Problem::Kind::TimestampFormat)
-            lines.append("Note: " + problem.message);
-    }
+    for (const Problem &problem : m_tally.notes())
+        lines.append("Note: " + problem.message);
     return lines;
 }
 
-QList<QByteArray> ProblemsOutput::jsonLines(const QString &file) const {
-    QList<QByteArray> lines;
-    lines.reserve(m_problems.size());
-    for (qsizetype i = 0; i < m_problems.size(); ++i) {
-        const Problem &problem = m_problems[i];
-        // A reader's problem may name the entry it made.
-        const qsizetype item = m_itemOf[i] >= 0                                      ? m_itemOf[i]
-                               : problem.item >= 0 && problem.item < m_items.count() ? problem.item
-                                                                                     : -1;
-        QByteArray line = "{\"file\":\"";
-        appendJsonText(line, file);
-        line.append("\",\"item\":");
-        line.append(item < 0 ? QByteArray("null") : QByteArray::number(item));
-        line.append(",\"name\":");
+bool ProblemsOutput::writeJson(const QString &file,
+                               const std::function<void(QByteArrayView)> &line) const {
+    QByteArray head = "{\"file\":\"";
+    appendJsonText(head, file);
+    head.append("\",\"item\":");
+    // One buffer for every line.
+    QByteArray text;
+    bool errors = false;
+    const auto write = [&](const Problem &problem, qsizetype item) {
+        errors = errors || problem.severity == Problem::Severity::Error;
+        text.truncate(0);
+        text.append(head);
+        text.append(item < 0 ? QByteArray("null") : QByteArray::number(item));
+        text.append(",\"name\":");
         if (item < 0) {
-            line.append("null");
+            text.append("null");
         } else {
-            line.append('"');
-            CodePage::appendJsonString(line, m_items.name(item));
-            line.append('"');
+            text.append('"');
+            CodePage::appendJsonString(text, m_items.name(item));
+            text.append('"');
         }
-        line.append(",\"kind\":\"").append(kindName(problem.kind)).append("\",\"key\":");
+        text.append(",\"kind\":\"").append(kindName(problem.kind)).append("\",\"key\":");
         if (hasKey(problem.kind)) {
-            line.append('"');
-            CodePage::appendJsonString(line, problem.key);
-            line.append('"');
+            text.append('"');
+            CodePage::appendJsonString(text, problem.key);
+            text.append('"');
         } else {
-            line.append("null");
+            text.append("null");
         }
-        line.append(",\"line\":");
-        line.append(problem.line > 0 ? QByteArray::number(problem.line) : QByteArray("null"));
-        line.append(",\"row\":");
-        line.append(problem.row >= 0 ? QByteArray::number(problem.row) : QByteArray("null"));
-        line.append(",\"severity\":\"").append(severityName(problem.severity));
-        line.append("\",\"message\":\"");
-        CodePage::appendJsonString(line, problem.message);
-        line.append("\"}");
-        lines.append(std::move(line));
+        text.append(",\"line\":");
+        text.append(problem.line > 0 ? QByteArray::number(problem.line) : QByteArray("null"));
+        text.append(",\"row\":");
+        text.append(problem.row >= 0 ? QByteArray::number(problem.row) : QByteArray("null"));
+        text.append(",\"severity\":\"").append(severityName(problem.severity));
+        text.append("\",\"message\":\"");
+        CodePage::appendJsonString(text, problem.message);
+        text.append("\"}");
+        line(text);
+    };
+    for (const Problem &problem : m_readerProblems) {
+        // A reader's problem may name the entry it made.
+        write(problem, problem.item >= 0 && problem.item < m_items.count() ? problem.item : -1);
     }
-    return lines;
+    for (const Problem &problem : m_tally.notes())
+        write(problem, -1);
+    QList<Problem> problems;
+    for (qsizetype i = 0; i < m_items.count(); ++i) {
+        problems.clear();
+        m_checker.itemProblems(m_items.record(i), m_tally, true, problems);
+        for (const Problem &problem : std::as_const(problems))
+            write(problem, i);
+    }
+    return errors;
 }
 
 } // namespace Cli

@@ -200,23 +200,32 @@ QList<Problem> ItemChecker::checkCatalogue(const ItemList &items, const QList<Fa
     itemOf.clear();
     for (const Fault &fault : readerFaults)
         out.append(readerProblem(fault));
-    CatalogueTally tally;
-    for (qsizetype i = 0; i < items.count(); ++i)
-        tally.add(facts(items.record(i)));
+    const CatalogueTally tally = tallyOf(items);
     out.append(tally.notes());
     itemOf.resize(out.size(), -1);
     for (qsizetype i = 0; i < items.count(); ++i) {
-        const ItemRecord &record = items.record(i);
-        if (withErrors)
-            errors(record, out);
-        warnings(record, out);
-        for (const UniqueKey key : {UniqueKey::Name, UniqueKey::Id}) {
-            int row = -1;
-            const QByteArrayView value = uniqueValue(record, key, &row);
-            if (tally.isDuplicate(key, value))
-                out.append(duplicateWarning(key, value, row));
-        }
+        itemProblems(items.record(i), tally, withErrors, out);
         itemOf.resize(out.size(), i);
     }
     return out;
+}
+
+CatalogueTally ItemChecker::tallyOf(const ItemList &items) const {
+    CatalogueTally tally;
+    for (qsizetype i = 0; i < items.count(); ++i)
+        tally.add(facts(items.record(i)));
+    return tally;
+}
+
+void ItemChecker::itemProblems(const ItemRecord &record, const CatalogueTally &tally,
+                               bool withErrors, QList<Problem> &out) const {
+    if (withErrors)
+        errors(record, out);
+    warnings(record, out);
+    for (const UniqueKey key : {UniqueKey::Name, UniqueKey::Id}) {
+        int row = -1;
+        const QByteArrayView value = uniqueValue(record, key, &row);
+        if (tally.isDuplicate(key, value))
+            out.append(duplicateWarning(key, value, row));
+    }
 }

@@ -43,6 +43,12 @@ public:
     // index of each problem, -1 for the reader's and the catalogue's.
     QList<Problem> checkCatalogue(const ItemList &items, const QList<Fault> &readerFaults,
                                   bool withErrors, QList<qsizetype> &itemOf) const;
+    // The same a piece at a time, for a catalogue too large to hold all its problems: the tally
+    // of every item's facts (its notes(), and what itemProblems() needs), then the problems of
+    // one item as checkCatalogue() lists them, appended to out.
+    CatalogueTally tallyOf(const ItemList &items) const;
+    void itemProblems(const ItemRecord &record, const CatalogueTally &tally, bool withErrors,
+                      QList<Problem> &out) const;
 
     // A reader's fault as a problem.
     static Problem readerProblem(const Fault &fault) { return Problem::of(fault); }

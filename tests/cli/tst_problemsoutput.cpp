@@ -21,6 +21,13 @@ ItemList catalogue() {
     return items;
 }
 
+// Every line writeJson() hands on.
+QList<QByteArray> jsonLines(const Cli::ProblemsOutput &output, const QString &file) {
+    QList<QByteArray> lines;
+    output.writeJson(file, [&lines](QByteArrayView line) { lines.append(line.toByteArray()); });
+    return lines;
+}
+
 } // namespace
 
 class TestProblemsOutput : public QObject {
@@ -31,23 +38,42 @@ private Q_SLOTS:
 
     void warningLinesFollowEachItem() {
         const ItemList items = catalogue();
-        Cli::ProblemsOutput output(items, {});
-        QVERIFY(output.hasErrors());
-        QCOMPARE(output.warningLines(0), Lines{"  Warning: URL is not a well-formed URL: mail"});
-        QCOMPARE(output.warningLines(1), Lines{});
-        // The errors of the item are the validation's own lines: not repeated here.
+        const Cli::ProblemsOutput output(items, {});
+        // The errors of the item are the validation's own lines: not repeated here. Items may
+        // be asked for in any order.
         QCOMPARE(output.warningLines(2),
                  Lines{"  Warning: URLIP is not an IPv4/IPv6 address or host name: a b"});
+        QCOMPARE(output.warningLines(0), Lines{"  Warning: URL is not a well-formed URL: mail"});
+        QCOMPARE(output.warningLines(1), Lines{});
+        QCOMPARE(output.warningLines(0), Lines{"  Warning: URL is not a well-formed URL: mail"});
     }
 
-    void noErrorsWithOnlyWarnings() {
+    // Whether the JSON held an error: from the reader, or from an item's validation, wherever
+    // in the catalogue it comes.
+    void errorsAmongTheJson_data() {
+        QTest::addColumn<QList<QList<QByteArray>>>("records");
+        QTest::addColumn<bool>("readerFault");
+        QTest::addColumn<bool>("errors");
+        const QList<QByteArray> good{"TYP=x", "NAZEV=A", "URL=a"};
+        const QList<QByteArray> bad{"NAZEV=B"};
+        QTest::newRow("only warnings") << QList<QList<QByteArray>>{good, good} << false << false;
+        QTest::newRow("the reader's") << QList<QList<QByteArray>>{good} << true << true;
+        QTest::newRow("the first item's") << QList<QList<QByteArray>>{bad, good} << false << true;
+        QTest::newRow("the last item's") << QList<QList<QByteArray>>{good, bad} << false << true;
+        QTest::newRow("no items") << QList<QList<QByteArray>>{} << false << false;
+    }
+    void errorsAmongTheJson() {
+        QFETCH(QList<QList<QByteArray>>, records);
+        QFETCH(bool, readerFault);
+        QFETCH(bool, errors);
         ItemList items;
-        items.append("A", ItemRecord::fromLines({"TYP=x", "NAZEV=A", "URL=a"}));
-        QVERIFY(!Cli::ProblemsOutput(items, {}).hasErrors());
+        for (const QList<QByteArray> &lines : records)
+            items.append("A", ItemRecord::fromLines(lines));
         Fault unnamed;
         unnamed.kind = Fault::Kind::NoName;
         unnamed.line = 2;
-        QVERIFY(Cli::ProblemsOutput(items, {unnamed}).hasErrors());
+        const Cli::ProblemsOutput output(items, readerFault ? QList<Fault>{unnamed} : QList<Fault>());
+        QCOMPARE(output.writeJson(u"f"_qs, [](QByteArrayView) {}), errors);
     }
 
     // A reader's problem names the entry it made, when there is one; the warnings of the items
@@ -68,7 +94,7 @@ private Q_SLOTS:
         unnamed.line = 5;
         unnamed.item = item;
         Cli::ProblemsOutput output(items, {unnamed});
-        const QList<QByteArray> lines = output.jsonLines(u"f"_qs);
+        const QList<QByteArray> lines = jsonLines(output, u"f"_qs);
         QVERIFY2(lines.first().startsWith("{\"file\":\"f\"," + json), lines.first().constData());
         QVERIFY(lines.first().contains("\"kind\":\"no-name\""));
         QCOMPARE(output.catalogueLines(), Lines{"Note: Key X is not a known key (1 item)"});
@@ -89,7 +115,7 @@ private Q_SLOTS:
         stop.value = "a\\\"b";
         const Cli::ProblemsOutput output(items, {stop});
         QStringList got;
-        for (const QByteArray &line : output.jsonLines(u"dir/\u00e9\"x\".deu"_qs)) {
+        for (const QByteArray &line : jsonLines(output, u"dir/\u00e9\"x\".deu"_qs)) {
             QVERIFY(!line.contains('\n'));
             QJsonParseError error;
             const QJsonDocument doc = QJsonDocument::fromJson(line, &error);

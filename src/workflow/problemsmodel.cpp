@@ -53,6 +53,18 @@ ProblemsModel::ProblemsModel(const ItemList &items, const QLocale &locale, QObje
     , m_checker(locale) {
     m_starts.append(0);
     m_items.addObserver(this);
+    // Whatever changes the rows is reported before anyone may ask for them again; these
+    // connections come before any view's or proxy's, so they see the change first.
+    const auto forget = [this] { m_severitiesKnown = false; };
+    connect(this, &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
+    connect(this, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+    connect(this, &QAbstractItemModel::modelReset, this, forget);
+    connect(this, &QAbstractItemModel::dataChanged, this, forget);
+    connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
+    connect(this, &QAbstractItemModel::layoutChanged, this, forget);
 }
 
 ProblemsModel::~ProblemsModel() {
@@ -248,17 +260,35 @@ void ProblemsModel::updateNotes() {
     replaceFileRows(m_notes, m_tally.notes());
 }
 
-void ProblemsModel::replaceFileRows(QList<Problem> &part, QList<Problem> problems) {
-    if (problems == part)
-        return;
-    beginResetModel();
+void ProblemsModel::takeFileRows(QList<Problem> &part, QList<Problem> problems) {
     for (const Problem &problem : std::as_const(part))
         --m_counts[severityIndex(problem.severity)];
     part = std::move(problems);
     for (const Problem &problem : std::as_const(part))
         ++m_counts[severityIndex(problem.severity)];
     m_fileProblems = m_readerProblems + m_notes;
-    endResetModel();
+}
+
+void ProblemsModel::replaceFileRows(QList<Problem> &part, QList<Problem> problems) {
+    if (problems == part)
+        return;
+    // Only the part's own rows change: the rows after them move, and views keep their place.
+    const int first = &part == &m_notes ? int(m_readerProblems.size()) : 0;
+    const int old = int(part.size());
+    const int now = int(problems.size());
+    if (now > old) {
+        beginInsertRows(QModelIndex(), first + old, first + now - 1);
+        takeFileRows(part, std::move(problems));
+        endInsertRows();
+    } else if (now < old) {
+        beginRemoveRows(QModelIndex(), first + now, first + old - 1);
+        takeFileRows(part, std::move(problems));
+        endRemoveRows();
+    } else {
+        takeFileRows(part, std::move(problems));
+    }
+    if (const int kept = std::min(old, now); kept > 0)
+        Q_EMIT dataChanged(index(first, 0), index(first + kept - 1, ColumnCount - 1));
     Q_EMIT summaryChanged();
 }
 
@@ -369,10 +399,11 @@ void ProblemsModel::finishFullCheck() {
     }
     m_starts.resize(m_entries.size() + 1);
     rebuildStarts(0);
+    // The catalogue's notes come with the rows, in the same reset.
+    takeFileRows(m_notes, m_tally.notes());
     m_checking = false;
     endResetModel();
     Q_EMIT summaryChanged();
-    updateNotes();
 }
 
 void ProblemsModel::count(const Entry &entry, const Stored *own, int sign) {
@@ -826,13 +857,27 @@ Problem ProblemsModel::problem(int row, qsizetype *item) const {
 Problem::Severity ProblemsModel::severity(int row) const {
     if (row < 0 || row >= rowCount())
         return Problem::Severity::Error;
-    const Place at = place(row);
-    if (at.entry < 0)
-        return m_fileProblems[at.k].severity;
-    const Entry &entry = m_entries[at.entry];
-    // The duplicates after the item's own problems are warnings.
-    return at.k < entry.ownCount ? severityOf(m_own[m_ownStarts[at.entry] + at.k])
-                                 : Problem::Severity::Warning;
+    if (!m_severitiesKnown)
+        makeSeverities();
+    return Problem::Severity(m_severities[row]);
+}
+
+void ProblemsModel::makeSeverities() const {
+    m_severities.resize(rowCount());
+    char *out = m_severities.data();
+    for (const Problem &problem : m_fileProblems)
+        *out++ = char(problem.severity);
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const Entry &entry = m_entries[i];
+        const Stored *own = m_own.constData() + m_ownStarts[i];
+        for (int k = 0; k < entry.ownCount; ++k)
+            *out++ = char(severityOf(own[k]));
+        // The duplicates after the item's own problems are warnings.
+        for (int k = entry.ownCount; k < entry.rowCount(); ++k)
+            *out++ = char(Problem::Severity::Warning);
+    }
+    Q_ASSERT(out == m_severities.constData() + m_severities.size());
+    m_severitiesKnown = true;
 }
 
 int ProblemsModel::compare(int a, int b, int column) const {

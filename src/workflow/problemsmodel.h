@@ -193,6 +193,8 @@ private:
     void nameChanged(qsizetype index);
     void checkSlice();
     void finishFullCheck();
+    // Makes m_severities from the rows as they stand.
+    void makeSeverities() const;
     static QList<Problem> readerProblems(const QList<Fault> &faults);
     // The index of an unknown key (shape false) or a TIMESTAMP form in m_noteWords.
     int noteWord(const QByteArray &word, bool shape) const;
@@ -202,8 +204,11 @@ private:
     void tallyNotes(const Entry &entry, int sign);
     // Shows the catalogue's notes as they are now, when they changed.
     void updateNotes();
-    // Puts problems in place of part (the reader's problems or the notes), counts included.
+    // Puts problems in place of part (the reader's problems or the notes), counts included, and
+    // reports the rows that came, went or changed.
     void replaceFileRows(QList<Problem> &part, QList<Problem> problems);
+    // The same without a report, inside a reset.
+    void takeFileRows(QList<Problem> &part, QList<Problem> problems);
 
     const ItemList &m_items;
     ItemChecker m_checker;
@@ -239,4 +244,8 @@ private:
     // Problems that the record cannot give back (none that the checker makes today); kept until
     // the next full check.
     mutable QList<Problem> m_unusual;
+    // The severity of every row, a byte each, made when first asked for after the rows changed:
+    // a sort by severity reads a byte per comparison instead of looking the row's item up.
+    mutable QByteArray m_severities;
+    mutable bool m_severitiesKnown = false;
 };

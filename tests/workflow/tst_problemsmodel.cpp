@@ -1,6 +1,7 @@
 #include "editingworkflow.h"
 #include "filebytes.h"
 #include "gridrows.h"
+#include "itemchecker.h"
 #include "itemlist.h"
 #include "problemsmodel.h"
 #include "problemsproxymodel.h"
@@ -87,6 +88,19 @@ QStringList rowsOf(const QAbstractItemModel &model) {
     for (int r = 0; r < model.rowCount(); ++r) {
         out << model.index(r, ProblemsModel::ItemColumn).data().toString() + u": "_qs +
                    model.index(r, ProblemsModel::MessageColumn).data().toString();
+    }
+    return out;
+}
+
+// "item: message" of every problem that a check of the whole of items gives, in its order.
+QStringList checkedRows(const ItemList &items, const QList<Fault> &readerFaults = {}) {
+    QList<qsizetype> itemOf;
+    const QList<Problem> problems =
+        ItemChecker(QLocale::c()).checkCatalogue(items, readerFaults, true, itemOf);
+    QStringList out;
+    for (qsizetype i = 0; i < problems.size(); ++i) {
+        out << (itemOf[i] >= 0 ? QString::fromLatin1(items.name(itemOf[i])) : QString()) +
+                   u": "_qs + QString::fromLatin1(problems[i].message);
     }
     return out;
 }
@@ -345,6 +359,53 @@ private Q_SLOTS:
         QCOMPARE(b.problems.summary(), u"0 errors, 0 warnings, 0 notes"_qs);
     }
 
+    // A note that comes, goes or changes its count changes its own row only: the other rows keep
+    // their place in a view (no reset), and every row's severity stays right whatever changed.
+    void notesChangeTheirRowsOnly() {
+        Bare b;
+        b.add("A", {"TYP=Web", "NAZEV=A", "OWNER=x"});
+        b.add("B", {"NAZEV=B", "OWNER=y"});
+        b.add("C", {"TYP=Web", "NAZEV=C", "URL=a b"});
+        Fault unnamed;
+        unnamed.kind = Fault::Kind::NoName;
+        unnamed.line = 9;
+        b.problems.setReaderFaults({unnamed});
+        b.problems.itemsReset();
+        const auto agree = [&b, &unnamed] {
+            for (int r = 0; r < b.problems.rowCount(); ++r) {
+                if (b.problems.severity(r) != b.problems.problem(r).severity)
+                    return false;
+            }
+            return rowsOf(b.problems) == checkedRows(b.items, {unnamed});
+        };
+        QVERIFY(agree());
+        QSignalSpy reset(&b.problems, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&b.problems, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&b.problems, &QAbstractItemModel::rowsRemoved);
+        const int bRow = int(rowsOf(b.problems).indexOf(u"B: Chybi parametr TYP"_qs));
+        QVERIFY(bRow > 0);
+        const QPersistentModelIndex bError = b.problems.index(bRow, ProblemsModel::MessageColumn);
+        const QPersistentModelIndex readerRow = b.problems.index(0, ProblemsModel::MessageColumn);
+
+        b.items.setRecord(0, record({"TYP=Web", "NAZEV=A"})); // OWNER: 2 items, then 1
+        QVERIFY(agree());
+        QCOMPARE(inserted.count() + removed.count(), 0);
+        b.items.setRecord(2, record({"NAZEV=C"})); // C's warning becomes an error in its row
+        QVERIFY(agree());
+        b.items.setRecord(1, record({"NAZEV=B"})); // the OWNER note goes
+        QVERIFY(agree());
+        QCOMPARE(removed.count(), 1);
+        b.items.setRecord(1, record({"NAZEV=B", "COLOUR=red", "SIZE=1"})); // two notes come
+        QVERIFY(agree());
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(reset.count(), 0);
+        QVERIFY(bError.isValid());
+        QCOMPARE(bError.data().toString(), u"Chybi parametr TYP"_qs);
+        QCOMPARE(bError.sibling(bError.row(), ProblemsModel::ItemColumn).data().toString(), u"B"_qs);
+        QCOMPARE(readerRow.row(), 0);
+        QCOMPARE(readerRow.data().toString(), u"PARSER: Line 9: Blok nema NAZEV"_qs);
+    }
+
     // Duplicate NAZEV / IDPOLOZKY warnings are exact: values whose hashes are equal but whose
     // bytes differ are no duplicates, through changes, insertions and removals alike. Each step
     // gives the rows that check gives for the same list.
@@ -371,17 +432,7 @@ private Q_SLOTS:
         const QList<QByteArray> names{"A", "B", "A", "a", "Ab", "C", "D"};
         for (const QByteArray &name : names)
             b.items.append(name, item(name, name == "C" || name == "D" ? "1" : QByteArray()));
-        const auto expected = [&b] {
-            QList<qsizetype> itemOf;
-            const QList<Problem> problems =
-                ItemChecker(QLocale::c()).checkCatalogue(b.items, {}, true, itemOf);
-            QStringList out;
-            for (qsizetype i = 0; i < problems.size(); ++i) {
-                out << (itemOf[i] >= 0 ? QString::fromLatin1(b.items.name(itemOf[i])) : QString()) +
-                           u": "_qs + QString::fromLatin1(problems[i].message);
-            }
-            return out;
-        };
+        const auto expected = [&b] { return checkedRows(b.items); };
         b.problems.itemsReset();
         QCOMPARE(rowsOf(b.problems), expected());
         QCOMPARE(rowsOf(b.problems).filter(u"also used"_qs).size(), 4);

@@ -35,6 +35,16 @@ struct ScriptedForm {
         w->form = std::make_unique<TForm1>(seams);
         return w;
     }
+
+    // The same, shown and active, as a user finds it after starting the program.
+    static std::unique_ptr<ScriptedForm> makeActive(const Clock &clock,
+                                                    const QString &languageFile = QString()) {
+        auto w = make(clock, languageFile);
+        w->form->show();
+        w->form->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(w->form.get())); }();
+        return w;
+    }
 };
 
 // A user's click on the list's row, scrolled into view first, with modifiers held.

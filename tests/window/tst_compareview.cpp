@@ -30,10 +30,7 @@ class TestCompareView : public QObject {
     FixedClock m_clock;
 
     std::unique_ptr<ScriptedForm> makeWindow() {
-        auto w = ScriptedForm::make(m_clock);
-        w->form->show();
-        [&] { QVERIFY(QTest::qWaitForWindowExposed(w->form.get())); }();
-        return w;
+        return ScriptedForm::makeActive(m_clock);
     }
 
     QString writeFile(const QString &name, const QByteArray &bytes) {

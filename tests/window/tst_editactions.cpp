@@ -45,11 +45,7 @@ class TestEditActions : public QObject {
     FixedClock m_clock;
 
     std::unique_ptr<ScriptedForm> makeWindow() {
-        auto w = ScriptedForm::make(m_clock);
-        w->form->show();
-        w->form->activateWindow();
-        [&] { QVERIFY(QTest::qWaitForWindowActive(w->form.get())); }();
-        return w;
+        return ScriptedForm::makeActive(m_clock);
     }
 
     void loadCatalogue(ScriptedForm &w) {

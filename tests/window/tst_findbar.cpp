@@ -59,10 +59,7 @@ class TestFindBar : public QObject {
     FixedClock m_clock;
 
     std::unique_ptr<ScriptedForm> loaded(const QByteArray &bytes) {
-        auto w = ScriptedForm::make(m_clock);
-        w->form->show();
-        w->form->activateWindow();
-        [&] { QVERIFY(QTest::qWaitForWindowActive(w->form.get())); }();
+        auto w = ScriptedForm::makeActive(m_clock);
         const QString path = m_dir.filePath(QStringLiteral("find.deu"));
         QFile file(path);
         [&] { QVERIFY(file.open(QIODevice::WriteOnly)); }();

@@ -77,11 +77,7 @@ class TestUnit1 : public QObject {
 
     std::unique_ptr<ScriptedForm> makeWindow(const QString &languageFile = QString(),
                                              const Clock *clock = nullptr) {
-        auto w = ScriptedForm::make(clock ? *clock : m_clock, languageFile);
-        w->form->show();
-        w->form->activateWindow();
-        [&] { QVERIFY(QTest::qWaitForWindowActive(w->form.get())); }();
-        return w;
+        return ScriptedForm::makeActive(clock ? *clock : m_clock, languageFile);
     }
 
     QString writeFile(const QString &name, const QByteArray &bytes) {

@@ -10,10 +10,10 @@
 
 #include "celleditor.h"
 #include "editingworkflow.h"
+#include "fixedchoice.h"
 #include "gridrows.h"
 #include "keyvaluegrid.h"
 #include "languagefile.h"
-#include "prompter.h"
 #include "valuesources.h"
 
 #include <QApplication>
@@ -26,22 +26,15 @@
 
 namespace {
 
-class NoPrompter : public Prompter {
-public:
-    Answer ask(const QString &) override { return Answer::No; }
-    std::optional<QString> chooseOpenFile(const QString &) override { return std::nullopt; }
-    std::optional<QString> chooseSaveFile(const QString &) override { return std::nullopt; }
-    std::optional<QString> choosePng() override { return std::nullopt; }
-};
-
 // A shown grid over a workflow's rows, wired as the window wires it.
 struct Grid {
-    NoPrompter prompter;
+    FixedChoice prompter;
     EditingWorkflow workflow{prompter};
     LanguageFile language = LanguageFile::parse("[Types]\nServer=1\nWeb=2\nMail=3\n");
     KeyValueGrid grid;
 
     explicit Grid(const QList<QByteArray> &lines) {
+        prompter.answer = Prompter::Answer::No;
         for (const QByteArray &line : lines)
             workflow.rows().appendLine(line);
         grid.setRows(&workflow.rows());

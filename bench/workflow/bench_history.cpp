@@ -10,8 +10,8 @@
 #include "benchcatalogue.h"
 #include "bulkchange.h"
 #include "editingworkflow.h"
+#include "fixedchoice.h"
 #include "problemsmodel.h"
-#include "prompter.h"
 
 #include <QApplication>
 #include <QListView>
@@ -25,17 +25,8 @@
 namespace {
 
 // Chooses the benchmark file and answers every question Yes (Delete's).
-class YesPrompter : public Prompter {
-public:
-    QString file;
-    Answer ask(const QString &) override { return Answer::Yes; }
-    std::optional<QString> chooseOpenFile(const QString &) override { return file; }
-    std::optional<QString> chooseSaveFile(const QString &) override { return std::nullopt; }
-    std::optional<QString> choosePng() override { return std::nullopt; }
-};
-
 struct Editor {
-    YesPrompter prompter;
+    FixedChoice prompter;
     EditingWorkflow workflow{prompter};
     std::unique_ptr<QListView> list;
     std::unique_ptr<ProblemsModel> problems;

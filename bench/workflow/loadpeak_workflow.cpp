@@ -4,7 +4,7 @@
 // reader's figures for the same file.
 
 #include "editingworkflow.h"
-#include "prompter.h"
+#include "fixedchoice.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,19 +17,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-class FilePrompter : public Prompter {
-public:
-    explicit FilePrompter(QString file)
-        : m_file(std::move(file)) {}
-    Answer ask(const QString &) override { return Answer::No; }
-    std::optional<QString> chooseOpenFile(const QString &) override { return m_file; }
-    std::optional<QString> chooseSaveFile(const QString &) override { return std::nullopt; }
-    std::optional<QString> choosePng() override { return std::nullopt; }
-
-private:
-    QString m_file;
-};
 
 double peakMb() {
     struct rusage usage {};
@@ -50,7 +37,9 @@ int main(int argc, char *argv[]) {
     const QString path = QString::fromLocal8Bit(argv[1]);
     const bool views = argc > 2 && std::strcmp(argv[2], "views") == 0;
 
-    FilePrompter prompter(path);
+    FixedChoice prompter;
+    prompter.file = path;
+    prompter.answer = Prompter::Answer::No;
     EditingWorkflow workflow(prompter);
     std::unique_ptr<QListView> list;
     if (views) {

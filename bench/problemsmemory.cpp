@@ -10,6 +10,7 @@
 #include "messagelog.h"
 #include "problemsmodel.h"
 #include "problemsproxymodel.h"
+#include "processfigures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,20 +24,10 @@
 
 namespace {
 
-double residentMb() {
+// The resident memory after malloc_trim(0) has handed back what the allocator keeps free, in MB.
+double trimmedMb() {
     malloc_trim(0);
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() < 2 ? 0
-                             : double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1e6;
-}
-
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    return residentMb();
 }
 
 } // namespace
@@ -49,9 +40,9 @@ int main(int argc, char *argv[]) {
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
     const double fileMb = double(QFileInfo(path).size()) / 1e6;
-    double last = residentMb();
+    double last = trimmedMb();
     const auto step = [&](const char *what) {
-        const double now = residentMb();
+        const double now = trimmedMb();
         std::printf("  %-34s %8.1f MB  %5.2f x file\n", what, now - last, (now - last) / fileMb);
         last = now;
     };

@@ -31,16 +31,6 @@
 
 namespace {
 
-// The resident memory of this process now, in MB.
-double residentMb() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    if (fields.size() < 2)
-        return 0;
-    return double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1e6;
-}
 
 void idle(int ms) {
     QElapsedTimer timer;

@@ -89,7 +89,10 @@ bool writeCatalogue(const QByteArray &out, const ItemList &items, bool inPlace) 
         return saved;
     }
     forFile(out, [&] {
-        saved = CatalogueSaver(out).save(items, inPlace) == CatalogueSaver::Result::Saved;
+        CatalogueSaver saver(out);
+        saved = saver.save(items, inPlace) == CatalogueSaver::Result::Saved;
+        for (const QString &note : saver.notes())
+            printError(out + ": " + note.toUtf8());
     });
     return saved;
 }
@@ -235,6 +238,8 @@ QList<QByteArray> catalogueFiles(QByteArrayView command, const Arguments &args) 
         return args.files;
     if (command == "import-json" && args.files.size() == 2)
         return {args.files.at(1)};
+    if (command == "restore")
+        return args.files;
     return {};
 }
 
@@ -257,20 +262,26 @@ int run(QByteArrayView command, const Arguments &args) {
             const std::optional<SetRequest> request = parseSet(args);
             if (!request)
                 return ExitFailure;
-            if (!request->help) {
-                refuseClosedStandardTarget(request->out);
-                if (!request->ignoreBackup) {
-                    refuseInterruptedSave(request->in);
-                    refuseInterruptedSave(request->out);
-                }
-            }
+            if (request->help)
+                return set(*request);
+            refuseClosedStandardTarget(request->out);
+            // Held from the read to the end of the write, so that no other save lands between.
+            const FileLocks locks({request->in, request->out});
+            settleInterruptedSave(request->in, request->ignoreBackup);
+            settleInterruptedSave(request->out, request->ignoreBackup);
             return set(*request);
         }
         if ((command == "rewrite" || command == "import-json") && args.files.size() == 2)
             refuseClosedStandardTarget(args.files.at(1));
-        if (!args.ignoreBackup) {
-            for (const QByteArray &file : catalogueFiles(command, args))
-                refuseInterruptedSave(file);
+        const QList<QByteArray> files = catalogueFiles(command, args);
+        // A command that writes what it read, or puts a backup back, holds the locks of its files
+        // to the end; one that only reads holds each while it settles the file's backup.
+        const bool writes =
+            command == "rewrite" || command == "import-json" || command == "restore";
+        const FileLocks locks(writes ? files : QList<QByteArray>());
+        if (command != "restore") {
+            for (const QByteArray &file : files)
+                settleInterruptedSave(file, args.ignoreBackup);
         }
         if (command == "restore")
             return restore(args);

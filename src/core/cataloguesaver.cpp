@@ -2,6 +2,7 @@
 
 #include "apperror.h"
 #include "cataloguewriter.h"
+#include "contenthash.h"
 #include "descriptordevice.h"
 #include "fileerror.h"
 #include "filehandle.h"
@@ -11,7 +12,6 @@
 #include "savetarget.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <csignal>
@@ -20,6 +20,9 @@
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -65,10 +68,11 @@ class TextPass : public QIODevice {
 public:
     enum class Kind { Count, Write, Compare };
 
-    TextPass(Kind kind, int fd, SaveSystem &system)
+    TextPass(Kind kind, int fd, SaveSystem &system, ContentHash *hash = nullptr)
         : m_kind(kind)
         , m_fd(fd)
-        , m_system(system) {
+        , m_system(system)
+        , m_hash(hash) {
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
 
@@ -83,6 +87,8 @@ protected:
             m_error = m_system.write(m_fd, data, size, m_at);
         else if (m_error == 0 && m_kind == Kind::Compare)
             m_error = readBackMatches(m_fd, m_at, QByteArrayView(data, size), m_chunk);
+        if (m_hash)
+            m_hash->add(QByteArrayView(data, size));
         m_at += size;
         return size;
     }
@@ -91,6 +97,7 @@ private:
     Kind m_kind;
     int m_fd;
     SaveSystem &m_system;
+    ContentHash *m_hash;
     qint64 m_at = 0;
     int m_error = 0;
     QByteArray m_chunk;
@@ -98,8 +105,8 @@ private:
 
 // Passes the catalogue's text through a TextPass of kind; returns its failure or 0.
 int passText(TextPass::Kind kind, const ItemList &items, int fd, SaveSystem &system,
-             qint64 *size = nullptr) {
-    TextPass pass(kind, fd, system);
+             qint64 *size = nullptr, ContentHash *hash = nullptr) {
+    TextPass pass(kind, fd, system, hash);
     WriteCatalogue(pass, items);
     if (size)
         *size = pass.passed();
@@ -167,10 +174,56 @@ CatalogueSaver::CatalogueSaver(QByteArray nativePath, SaveSystem &system)
         m_method = Method::Replace; // refused in save()
     else if ((exists && !m_existsAsRegular) || (exists && SaveTarget::goesThroughProc(m_given)))
         m_method = Method::Stream;
-    else if (m_existsAsRegular && st.st_nlink > 1)
+    else if (m_existsAsRegular && (st.st_nlink > 1 || !canGiveOwner(st)))
+        // Every name keeps the file; a file this user cannot give its owner and group again
+        // keeps them by being overwritten where it is.
         m_method = Method::InPlace;
     else
         m_method = Method::Replace;
+}
+
+bool CatalogueSaver::canGiveOwner(const struct stat &st) {
+    const uid_t me = ::geteuid();
+    if (me == 0)
+        return true;
+    if (st.st_uid != me)
+        return false;
+    if (st.st_gid == ::getegid())
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    return std::find(groups.begin(), groups.begin() + std::max(got, 0), st.st_gid) !=
+           groups.begin() + std::max(got, 0);
+}
+
+unsigned CatalogueSaver::newFileMode() {
+    // The mask is read where the system shows it, since umask(2) cannot read it without setting
+    // it for every thread.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        while (!status.atEnd()) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const unsigned mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return 0666 & ~mask;
+            }
+        }
+    }
+    return 0644;
+}
+
+bool CatalogueSaver::mayWriteExisting() const {
+    if (!m_existsAsRegular)
+        return true;
+    // The administrator may write anything; a file without any write bit is still not changed.
+    if (::geteuid() == 0)
+        return (m_mode & 0222) != 0;
+    return ::faccessat(AT_FDCWD, m_native.constData(), W_OK, AT_EACCESS) == 0;
 }
 
 QString CatalogueSaver::noBackupText(const QString &path) {
@@ -189,6 +242,9 @@ CatalogueSaver::Result CatalogueSaver::save(const ItemList &items, bool inPlaceA
                        m_linkError);
     if (m_isDirectory)
         raise(EISDIR);
+    // A file the user may not write is not replaced either, although its folder would allow it.
+    if (m_method != Method::Stream && !mayWriteExisting())
+        raise(EACCES);
     switch (m_method) {
     case Method::Stream:
         if (m_held)
@@ -219,15 +275,17 @@ bool CatalogueSaver::existingFileIsWritable() const {
     return m_system.open(m_native, O_WRONLY, 0, *fd.out()) == 0;
 }
 
-void CatalogueSaver::removeStaleBackup() {
-    const std::optional<QByteArray> backup = SaveBackup::find(m_native);
-    if (!backup)
-        return;
-    if (const int error = SaveBackup::discard(m_native, m_system))
-        throw AppError(
-            QStringLiteral("%1 was saved, but the backup %2 could not be removed: %3")
-                .arg(m_path, QFile::decodeName(*backup), FileError::textForNative(error, *backup)),
-            error);
+void CatalogueSaver::prepare() {
+    // What killed saves of this user left beside the file goes; a live save's files stay.
+    for (const QByteArray &left :
+         SaveBackup::removeLeftovers(NativePath::folderOf(m_native), m_system))
+        m_notes.append(QStringLiteral("%1 was left by an interrupted save and could not be removed")
+                           .arg(QFile::decodeName(left)));
+    // A backup the user chose to keep is never overwritten nor lost with this save.
+    if (const std::optional<QByteArray> kept = SaveBackup::keepAside(m_native, m_system))
+        m_notes.append(QStringLiteral("The previous content kept by an interrupted save of %1 is "
+                                      "now in %2")
+                           .arg(m_path, QFile::decodeName(*kept)));
 }
 
 bool CatalogueSaver::replace(const ItemList &items) {
@@ -250,16 +308,12 @@ bool CatalogueSaver::replace(const ItemList &items) {
             break;
     }
 
-    const QByteArray prefix =
-        NativePath::folderOf(m_native) + "/." + NativePath::fileName(m_native) + ".vandrel-";
+    if (m_existsAsRegular)
+        prepare();
     QByteArray temporary;
     FileHandle fd;
-    int error = EEXIST;
-    for (int attempt = 0; error == EEXIST && attempt < 16; ++attempt) {
-        temporary = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        error = m_system.open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666, *fd.out());
-    }
-    if (error != 0) {
+    if (const int error = SaveBackup::createSideFile(NativePath::folderOf(m_native), temporary,
+                                                     *fd.out(), m_system)) {
         // A folder that takes no new file may still hold a file that can be written.
         if ((error == EACCES || error == EPERM) && existingFileIsWritable())
             return false;
@@ -270,14 +324,6 @@ bool CatalogueSaver::replace(const ItemList &items) {
         (void)m_system.remove(temporary);
         raise(failure);
     };
-    if (m_existsAsRegular) {
-        // The new file takes the old one's owner, group and permissions where the system lets it;
-        // fchown may drop set-id bits, so the mode comes after.
-        struct stat st {};
-        if (::fstat(fd.get(), &st) == 0 && (st.st_uid != m_owner || st.st_gid != m_group))
-            (void)::fchown(fd.get(), m_owner, m_group);
-        (void)::fchmod(fd.get(), m_mode);
-    }
     try {
         DescriptorDevice device(fd.get(), m_system);
         WriteCatalogue(device, items);
@@ -288,6 +334,16 @@ bool CatalogueSaver::replace(const ItemList &items) {
     }
     if (const int synced = m_system.sync(fd.get()))
         fail(synced);
+    // Only the complete file gets the old one's owner, group and permissions (the new one's
+    // when there was none): until then it is this user's alone. fchown may drop set-id bits, so
+    // the mode comes after.
+    if (m_existsAsRegular) {
+        struct stat st {};
+        if (::fstat(fd.get(), &st) == 0 && (st.st_uid != m_owner || st.st_gid != m_group))
+            (void)::fchown(fd.get(), m_owner, m_group);
+    }
+    // Where the file system keeps no modes this fails, and the file stays this user's alone.
+    (void)::fchmod(fd.get(), m_existsAsRegular ? m_mode : newFileMode());
     fd.reset();
     if (const int renamed = m_system.rename(temporary, m_native)) {
         (void)m_system.remove(temporary);
@@ -295,7 +351,6 @@ bool CatalogueSaver::replace(const ItemList &items) {
     }
     if (const int synced = m_system.syncFolderOf(m_native))
         raiseNamed(synced, m_given);
-    removeStaleBackup();
     return true;
 }
 
@@ -326,7 +381,8 @@ CatalogueSaver::Result CatalogueSaver::overwriteInPlace(const ItemList &items,
                                                         bool withoutBackupAllowed, bool tryBackup) {
     // The text is made three times (counted, written, compared) rather than held whole.
     qint64 size = 0;
-    passText(TextPass::Kind::Count, items, -1, m_system, &size);
+    ContentHash newHash;
+    passText(TextPass::Kind::Count, items, -1, m_system, &size, &newHash);
     // Read and write, so that the old content can be backed up and what was written read back; a
     // file the user may write but not read gets neither.
     bool readable = true;
@@ -350,9 +406,15 @@ CatalogueSaver::Result CatalogueSaver::overwriteInPlace(const ItemList &items,
     // Room first: a full disk is reported while not one byte has changed.
     checkRoom(fd.get(), oldSize, size, tryBackup);
 
+    prepare();
     bool backedUp = false;
+    QByteArray backup;
     if (tryBackup) {
-        error = SaveBackup::make(m_native, fd.get(), oldSize, m_system);
+        SaveBackup::Journal journal;
+        journal.oldSize = oldSize;
+        journal.newSize = size;
+        journal.newHash = newHash.value();
+        error = SaveBackup::make(m_native, fd.get(), journal, backup, m_system);
         if (error == EACCES || error == EPERM) {
             if (!withoutBackupAllowed)
                 return Result::NeedsInPlace;
@@ -364,24 +426,22 @@ CatalogueSaver::Result CatalogueSaver::overwriteInPlace(const ItemList &items,
             backedUp = true;
         }
     }
-    writeInPlace(fd.get(), items, size, readable, backedUp);
+    writeInPlace(fd.get(), items, size, readable, backedUp ? backup : QByteArray());
     if (backedUp) {
-        if (const int removed = SaveBackup::discard(m_native, m_system)) {
-            const QByteArray backup = SaveBackup::pathFor(m_native);
+        if (const int removed = SaveBackup::discard(backup, m_system)) {
             throw AppError(
                 QStringLiteral("%1 was saved, but the backup %2 could not be removed: %3")
                     .arg(m_path, QFile::decodeName(backup),
                          FileError::textForNative(removed, backup)),
                 removed);
         }
-    } else {
-        removeStaleBackup();
     }
     return Result::Saved;
 }
 
 void CatalogueSaver::writeInPlace(int fd, const ItemList &items, qint64 size, bool readable,
-                                  bool backedUp) {
+                                  const QByteArray &backup) {
+    const bool backedUp = !backup.isEmpty();
     qint64 written = 0;
     int error = passText(TextPass::Kind::Write, items, fd, m_system, &written);
     if (error == 0 && written != size)
@@ -405,20 +465,8 @@ void CatalogueSaver::writeInPlace(int fd, const ItemList &items, qint64 size, bo
     if (!backedUp)
         throw AppError(what + QStringLiteral("; the file may now be incomplete"), error);
     // Put the old content back; if that fails too, the backup keeps it.
-    const QByteArray backup = SaveBackup::pathFor(m_native);
-    FileHandle in;
-    int restored = m_system.open(backup, O_RDONLY, 0, *in.out());
-    struct stat old {};
-    if (restored == 0 && ::fstat(in.get(), &old) != 0)
-        restored = errno;
-    if (restored == 0)
-        restored = m_system.copy(in.get(), fd, old.st_size);
-    if (restored == 0)
-        restored = m_system.truncate(fd, old.st_size);
-    if (restored == 0)
-        restored = m_system.sync(fd);
-    in.reset();
-    if (restored == 0 && SaveBackup::discard(m_native, m_system) == 0)
+    const int restored = SaveBackup::copyBack(backup, fd, m_system);
+    if (restored == 0 && SaveBackup::discard(backup, m_system) == 0)
         throw AppError(what + QStringLiteral("; the file was left as it was"), error);
     throw AppError(
         what +
@@ -434,6 +482,14 @@ void CatalogueSaver::streamHeld(const ItemList &items) {
     BrokenPipeGuard guard;
     DescriptorDevice device(fd, m_system);
     WriteCatalogue(device, items);
+    // A regular file given open for writing (3<>file) ends where the catalogue ends, so that no
+    // older, longer content stays behind it; one opened for appending keeps all it had.
+    struct stat st {};
+    if ((flags & O_APPEND) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        if (const int error = end < 0 ? errno : m_system.truncate(fd, end))
+            throw AppError(QStringLiteral("%1: %2").arg(FileError::text(error), m_path), error);
+    }
 }
 
 void CatalogueSaver::streamOpened(const ItemList &items) {

@@ -4,10 +4,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 class ItemList;
+struct stat;
 
 // Saves a catalogue at a path so that what is at the path stays what it is, and so that a kill at
 // any moment costs no data:
@@ -28,8 +30,12 @@ class ItemList;
 //   link is left alone.
 // Every save of a file holds its advisory lock (SaveLock) for the whole run: a second program
 // saving the same file waits briefly, then fails with "F is being saved by another program".
-// A save that succeeds removes a backup an earlier, interrupted save left. Failures throw AppError
-// with a text that says what happened. All system calls go through the SaveSystem given.
+// A backup that an earlier, interrupted save left (the user chose to keep it) is moved aside as a
+// catalogue file of its own before anything is written, and notes() says where; leftovers of
+// killed saves are removed. A file the user may not write (root: one without any write bit) is
+// refused with "File access denied"; one whose owner or group this user cannot give a new file
+// is overwritten in place. Side files are this user's alone (0600) until complete. Failures throw
+// AppError with a text that says what happened. All system calls go through the SaveSystem given.
 class CatalogueSaver {
 public:
     enum class Method { Replace, InPlace, Stream };
@@ -57,6 +63,10 @@ public:
     // write without a backup has begun, a failure says that the file may now be incomplete.
     Result save(const ItemList &items, bool inPlaceAllowed = false);
 
+    // What the user should know about a save that succeeded: a kept backup moved aside, leftovers
+    // of killed saves that could not be removed. One line each.
+    const QStringList &notes() const { return m_notes; }
+
     // "No backup of F could be made beside it": why a save came back with NeedsInPlace.
     static QString noBackupText(const QString &path);
 
@@ -64,12 +74,18 @@ private:
     // False, with nothing touched, when no temporary file can be made beside a writable file.
     bool replace(const ItemList &items);
     Result overwriteInPlace(const ItemList &items, bool withoutBackupAllowed, bool tryBackup);
-    void writeInPlace(int fd, const ItemList &items, qint64 size, bool readable, bool backedUp);
+    void writeInPlace(int fd, const ItemList &items, qint64 size, bool readable,
+                      const QByteArray &backup);
     void streamHeld(const ItemList &items);
     void streamOpened(const ItemList &items);
     void checkRoom(int fd, qint64 oldSize, qint64 newSize, bool withBackup);
-    void removeStaleBackup();
+    // Under the file's lock, before anything is written: clears away leftovers of killed saves
+    // and moves a kept backup aside, noting both.
+    void prepare();
     bool existingFileIsWritable() const;
+    bool mayWriteExisting() const;
+    static bool canGiveOwner(const struct stat &st);
+    static unsigned newFileMode();
     [[noreturn]] void raise(int error) const;
 
     QByteArray m_given;
@@ -85,4 +101,5 @@ private:
     unsigned m_owner = 0;
     unsigned m_group = 0;
     unsigned m_mode = 0;
+    QStringList m_notes;
 };

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -33,9 +34,16 @@ QByteArray absolute(const QByteArray &path) {
     for (const QByteArray &part : whole.split('/')) {
         if (part.isEmpty() || part == ".")
             continue;
+        // "b/.." is the folder before b only when b is a folder of its own: after a symbolic
+        // link, ".." leads to the parent of where the link points, and after a name that is no
+        // folder the system finds nothing at all.
         if (part == ".." && !parts.isEmpty() && parts.constLast() != "..") {
-            parts.removeLast();
-            continue;
+            struct stat st {};
+            const QByteArray before = '/' + parts.join('/');
+            if (::lstat(before.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                parts.removeLast();
+                continue;
+            }
         }
         parts.append(part);
     }

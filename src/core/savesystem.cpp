@@ -1,9 +1,12 @@
 #include "savesystem.h"
 
+#include "contenthash.h"
+
 #include <QByteArray>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/statvfs.h>
@@ -12,27 +15,6 @@
 namespace {
 
 constexpr qint64 kCopyChunk = 1 << 20;
-
-// Writes every byte at offset, or at the current position when offset is negative. Returns 0 or
-// the errno; errno may be changed.
-int writeAll(int fd, const char *data, qint64 size, qint64 offset) {
-    while (size > 0) {
-        const size_t chunk = size_t(std::min<qint64>(size, qint64(1) << 30));
-        const ssize_t n = offset < 0 ? ::write(fd, data, chunk) : ::pwrite(fd, data, chunk, offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return ENOSPC;
-        data += n;
-        size -= n;
-        if (offset >= 0)
-            offset += n;
-    }
-    return 0;
-}
 
 // Runs call until it is not interrupted; returns 0 or the errno.
 template <typename Call> int retried(Call call) {
@@ -63,10 +45,37 @@ int SaveSystem::open(const QByteArray &path, int flags, mode_t mode, int &fd) {
     return error;
 }
 
+qint64 SaveSystem::writeSome(int fd, const char *data, qint64 size, qint64 offset) {
+    const size_t chunk = size_t(std::min<qint64>(size, qint64(1) << 30));
+    return offset < 0 ? ::write(fd, data, chunk) : ::pwrite(fd, data, chunk, off_t(offset));
+}
+
 int SaveSystem::write(int fd, const char *data, qint64 size, qint64 offset) {
     const int saved = errno;
-    const int error = writeAll(fd, data, size, offset);
+    const int error = writeFully(fd, data, size, offset);
     errno = saved;
+    return error;
+}
+
+int SaveSystem::writeFully(int fd, const char *data, qint64 size, qint64 offset) {
+    int error = 0;
+    while (size > 0) {
+        const qint64 n = writeSome(fd, data, size, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        if (n == 0) {
+            error = ENOSPC;
+            break;
+        }
+        data += n;
+        size -= n;
+        if (offset >= 0)
+            offset += n;
+    }
     return error;
 }
 
@@ -90,6 +99,22 @@ int SaveSystem::truncate(int fd, qint64 size) {
 int SaveSystem::rename(const QByteArray &from, const QByteArray &to) {
     const int saved = errno;
     const int error = ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    errno = saved;
+    return error;
+}
+
+int SaveSystem::renameNew(const QByteArray &from, const QByteArray &to) {
+    const int saved = errno;
+    int error =
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0
+            ? 0
+            : errno;
+    if (error == EINVAL || error == ENOSYS) {
+        // A file system without it: a hard link never replaces either.
+        error = ::link(from.constData(), to.constData()) == 0 ? 0 : errno;
+        if (error == 0)
+            (void)::unlink(from.constData());
+    }
     errno = saved;
     return error;
 }
@@ -128,14 +153,14 @@ int SaveSystem::lock(int fd) {
     return error;
 }
 
-int SaveSystem::copy(int from, int to, qint64 size) {
+int SaveSystem::copy(int from, qint64 fromAt, int to, qint64 toAt, qint64 size, ContentHash *hash) {
     QByteArray chunk(qsizetype(std::min(kCopyChunk, std::max<qint64>(size, 1))), Qt::Uninitialized);
     const int saved = errno;
     int error = 0;
     qint64 at = 0;
     while (at < size) {
-        const ssize_t n =
-            ::pread(from, chunk.data(), size_t(std::min<qint64>(chunk.size(), size - at)), at);
+        const ssize_t n = ::pread(from, chunk.data(),
+                                  size_t(std::min<qint64>(chunk.size(), size - at)), fromAt + at);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -146,7 +171,9 @@ int SaveSystem::copy(int from, int to, qint64 size) {
             error = EIO; // the file shrank under us
             break;
         }
-        if ((error = writeAll(to, chunk.constData(), n, at)) != 0)
+        if (hash)
+            hash->add(QByteArrayView(chunk.constData(), n));
+        if ((error = writeFully(to, chunk.constData(), n, toAt + at)) != 0)
             break;
         at += n;
     }

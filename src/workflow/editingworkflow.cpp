@@ -17,6 +17,7 @@
 #include "replacecataloguestep.h"
 #include "savebackup.h"
 #include "saveitemstep.h"
+#include "savesystem.h"
 #include "validation.h"
 #include "validationbatch.h"
 #include "valuesources.h"
@@ -25,6 +26,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMimeData>
+
+#include <utility>
 
 namespace {
 
@@ -394,13 +397,41 @@ std::optional<ReadOutcome> EditingWorkflow::load() {
 }
 
 void EditingWorkflow::offerRestore(const QString &shown, const QByteArray &native) {
-    if (!SaveBackup::find(native))
-        return;
-    const QString question = QStringLiteral("A save of %1 was interrupted; restore the "
-                                            "previous content from the backup?")
-                                 .arg(shown);
-    if (m_prompter.ask(question) == Prompter::Answer::Yes)
-        SaveBackup::restore(native);
+    // Decided by content under the file's lock: a save that finished, or never began, leaves
+    // nothing to ask about.
+    const SaveBackup::Found found = SaveBackup::settle(native, SaveSystem::real());
+    QStringList notes;
+    if (!found.foreign.isEmpty())
+        notes.append(QStringLiteral("%1 is a file of another program and was left alone")
+                         .arg(QFile::decodeName(found.foreign)));
+    switch (found.state) {
+    case SaveBackup::State::Complete:
+        notes.append(
+            QStringLiteral("The last save of %1 was complete; its backup was removed").arg(shown));
+        break;
+    case SaveBackup::State::Damaged: {
+        const QString question = QStringLiteral("A save of %1 was interrupted and the file is "
+                                                "damaged; restore the previous content from the "
+                                                "backup?")
+                                     .arg(shown);
+        if (m_prompter.ask(question) == Prompter::Answer::Yes)
+            notes.append(SaveBackup::restore(native));
+        else
+            notes.append(QStringLiteral("The previous content of %1 stays in %2")
+                             .arg(shown, QFile::decodeName(found.backup)));
+        break;
+    }
+    case SaveBackup::State::None:
+    case SaveBackup::State::Foreign:
+    case SaveBackup::State::Untouched:
+        break;
+    }
+    m_fileNotes = notes.join(QStringLiteral(". "));
+}
+
+QString EditingWorkflow::withFileNotes(const QString &text) {
+    const QString notes = std::exchange(m_fileNotes, QString());
+    return notes.isEmpty() ? text : text + QStringLiteral(". ") + notes;
 }
 
 namespace {
@@ -445,7 +476,8 @@ ReadOutcome EditingWorkflow::load(const FilePath &file) {
         // What was not read must not be lost by a save onto the same file either.
         if (stamp)
             m_file.partialRead = PartialRead{*stamp, 0, -1, -1, 0};
-        Q_EMIT fileActionReported(QStringLiteral("Could not load %1: %2").arg(path, error.text()));
+        Q_EMIT fileActionReported(
+            withFileNotes(QStringLiteral("Could not load %1: %2").arg(path, error.text())));
         throw;
     } catch (...) {
         if (stamp)
@@ -458,8 +490,9 @@ ReadOutcome EditingWorkflow::load(const FilePath &file) {
 
 void EditingWorkflow::recordLoaded(const FilePath &file, const std::optional<FileStamp> &stamp,
                                    const ReadOutcome &outcome) {
-    Q_EMIT fileActionReported(QStringLiteral("Loaded %1 from %2")
-                                  .arg(itemCountText(), QFileInfo(file.text()).fileName()));
+    Q_EMIT fileActionReported(
+        withFileNotes(QStringLiteral("Loaded %1 from %2")
+                          .arg(itemCountText(), QFileInfo(file.text()).fileName())));
     // The reader hashed every byte it took: when that is the whole file, its content is known.
     if (m_file.onDisk && outcome.bytesRead == m_file.onDisk->stamp.size)
         m_file.onDisk->contentHash = outcome.contentHash;
@@ -573,10 +606,10 @@ EditingWorkflow::SaveResult EditingWorkflow::save(const QString &given) {
     m_file.native = file.native();
     try {
         const SaveResult result = saveTo(path, file.native());
-        Q_EMIT fileActionReported(
+        Q_EMIT fileActionReported(withFileNotes(
             result == SaveResult::Saved
                 ? QStringLiteral("Saved %1 to %2").arg(itemCountText(), QFileInfo(path).fileName())
-                : QStringLiteral("Nothing written to %1").arg(QFileInfo(path).fileName()));
+                : QStringLiteral("Nothing written to %1").arg(QFileInfo(path).fileName())));
         return result;
     } catch (const AppError &error) {
         Q_EMIT fileActionReported(QStringLiteral("Could not save %1: %2").arg(path, error.text()));
@@ -612,6 +645,7 @@ EditingWorkflow::SaveResult EditingWorkflow::saveTo(const QString &path, const Q
             return SaveResult::Declined;
         saver.save(m_items, true);
     }
+    m_fileNotes = saver.notes().join(QStringLiteral(". "));
     if (ontoPartlyRead)
         m_file.partialRead.reset();
     if (saver.method() != CatalogueSaver::Method::Stream) {

@@ -247,9 +247,12 @@ private:
     // The whole list replaced by fresh's (an import), as one step.
     void importItems(FreshCatalogue &fresh);
 
-    // When a save of the file at native (named shown) was cut short, asks whether to put the
-    // backup back, and does so on Yes.
+    // What an interrupted save of the file at native (named shown) left: a backup whose save
+    // finished or never began goes without a question; for a damaged file, asks whether to put
+    // the backup back, and does so on Yes. What happened waits in the file notes.
     void offerRestore(const QString &shown, const QByteArray &native);
+    // text followed by the file notes waiting, which are then gone.
+    QString withFileNotes(const QString &text);
     // The unsaved-changes question; its Save item stores to the entry storeTo (-1: a new entry).
     // Returns whether the command goes on; when it stops, the list selection is storeTo.
     bool settleUnsavedChanges(qsizetype storeTo);
@@ -293,6 +296,8 @@ private:
     MessageLogModel m_messageLogModel;
     qsizetype m_listSelection = -1;
     bool m_itemSaved = false;
+    // What the next report of a file action adds: a recovery's outcome, a save's notes.
+    QString m_fileNotes;
     qsizetype m_lastItemIndex = -1;
     bool m_saveItemEnabled = true;
     CatalogueFile m_file;

@@ -2,16 +2,15 @@
 
 #include "nativepath.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 FilePath FilePath::fromText(const QString &path) {
     FilePath file;
     if (path.isEmpty())
         return file;
-    file.m_text = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    file.m_native = QFile::encodeName(file.m_text);
+    // Cleaned as the system resolves it: "lnk/.." is not the folder that holds lnk.
+    file.m_native = NativePath::absolute(QFile::encodeName(path));
+    file.m_text = QFile::decodeName(file.m_native);
     return file;
 }
 

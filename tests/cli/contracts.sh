@@ -3,14 +3,15 @@
 # "-" for standard input (and standard output where a command writes a file), any file name as the
 # bytes given, 3 for a read that stopped early, 2 and the file's name for a file error, check's
 # worst status over all its files, and no success when OUT's folder takes no temporary file.
-#   contracts.sh VANDREL-CLI
+#   contracts.sh VANDREL-CLI PLANTBACKUP
 set -uo pipefail
 cli=$(realpath "$1")
+plant=$(realpath "$2")
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 dir=$(mktemp -d)
 trap 'chmod -R u+w "$dir"; rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
-export cli
+export cli plant
 # shellcheck source=table.sh
 source "$here/table.sh"
 
@@ -56,12 +57,12 @@ import-json to a non-UTF-8 name|0|||"$cli" import-json good.json $'out\xe9.deu' 
 rewrite over a hard-linked non-UTF-8 name in a non-UTF-8 folder|0|||mkdir -p $'hf\xff' && cp good.deu $'hf\xff/h\xe9.deu' && ln -f $'hf\xff/h\xe9.deu' hf.deu && "$cli" rewrite bad.deu $'hf\xff/h\xe9.deu' && "$cli" rewrite good.deu $'hf\xff/h\xe9.deu' && cmp hf.deu written.deu && ! ls -A $'hf\xff' | grep -q vandrel
 rewrite to a non-UTF-8 link loop|2|^vandrel-cli: lp. leads through a loop of symbolic links||ln -s $'lp\xe9' $'lp\xe9' && "$cli" rewrite good.deu $'lp\xe9'; s=$?; [ -L $'lp\xe9' ] || exit 99; exit $s
 rewrite into a missing non-UTF-8 folder|2|^vandrel-cli: no./out\.deu: Invalid filename$||"$cli" rewrite good.deu $'no\xff/out.deu'
-dump of a non-UTF-8 name with a backup|2|^vandrel-cli: bk.\.deu: a save of this file was interrupted; its previous content is in /.*/\.bk.\.deu\.vandrel-backup \(||cp part.deu $'bk\xe9.deu' && cp good.deu $'.bk\xe9.deu.vandrel-backup' && "$cli" dump $'bk\xe9.deu'
-dump of an absolute non-UTF-8 name with a backup, the backup named by its bytes|2|^vandrel-cli: /.*/ab.\.deu: a save of this file was interrupted; its previous content is in /.*/\.ab.\.deu\.vandrel-backup \(||cp part.deu $'ab\xe9.deu' && cp good.deu $'.ab\xe9.deu.vandrel-backup' && "$cli" dump "$PWD"/$'ab\xe9.deu'
-check in a non-UTF-8 folder with a backup, the backup named by its bytes|2|^vandrel-cli: bg./a\.deu: a save of this file was interrupted; its previous content is in /.*/bg./\.a\.deu\.vandrel-backup \(||mkdir -p $'bg\xff' && cp part.deu $'bg\xff/a.deu' && cp good.deu $'bg\xff/.a.deu.vandrel-backup' && "$cli" check $'bg\xff/a.deu'
-rewrite onto a file with a backup in a non-UTF-8 folder|2|^vandrel-cli: bf./a\.deu: a save of this file was interrupted||mkdir -p $'bf\xff' && cp part.deu $'bf\xff/a.deu' && cp good.deu $'bf\xff/.a.deu.vandrel-backup' && "$cli" rewrite good.deu $'bf\xff/a.deu'; s=$?; cmp -s $'bf\xff/a.deu' part.deu || exit 99; exit $s
-restore of a non-UTF-8 name|0|||cp part.deu $'r\xe9.deu' && cp good.deu $'.r\xe9.deu.vandrel-backup' && "$cli" restore $'r\xe9.deu' && cmp $'r\xe9.deu' good.deu && [ ! -e $'.r\xe9.deu.vandrel-backup' ]
-restore in a non-UTF-8 folder, a hard link kept|0|||mkdir -p $'rf\xff' && cp part.deu $'rf\xff/a\xe9.deu' && ln -f $'rf\xff/a\xe9.deu' rhard.deu && cp good.deu $'rf\xff/.a\xe9.deu.vandrel-backup' && "$cli" restore $'rf\xff/a\xe9.deu' && cmp rhard.deu good.deu && [ ! -e $'rf\xff/.a\xe9.deu.vandrel-backup' ]
+dump of a non-UTF-8 name with a backup|2|^vandrel-cli: bk.\.deu: a save of this file was interrupted and the file is damaged; its previous content is in /.*/\.bk.\.deu\.vandrel-backup \(||cp part.deu $'bk\xe9.deu' && "$plant" good.deu written.deu $'.bk\xe9.deu.vandrel-backup' && "$cli" dump $'bk\xe9.deu'
+dump of an absolute non-UTF-8 name with a backup, the backup named by its bytes|2|^vandrel-cli: /.*/ab.\.deu: a save of this file was interrupted and the file is damaged; its previous content is in /.*/\.ab.\.deu\.vandrel-backup \(||cp part.deu $'ab\xe9.deu' && "$plant" good.deu written.deu $'.ab\xe9.deu.vandrel-backup' && "$cli" dump "$PWD"/$'ab\xe9.deu'
+check in a non-UTF-8 folder with a backup, the backup named by its bytes|2|^vandrel-cli: bg./a\.deu: a save of this file was interrupted and the file is damaged; its previous content is in /.*/bg./\.a\.deu\.vandrel-backup \(||mkdir -p $'bg\xff' && cp part.deu $'bg\xff/a.deu' && "$plant" good.deu written.deu $'bg\xff/.a.deu.vandrel-backup' && "$cli" check $'bg\xff/a.deu'
+rewrite onto a file with a backup in a non-UTF-8 folder|2|^vandrel-cli: bf./a\.deu: a save of this file was interrupted||mkdir -p $'bf\xff' && cp part.deu $'bf\xff/a.deu' && "$plant" good.deu written.deu $'bf\xff/.a.deu.vandrel-backup' && "$cli" rewrite good.deu $'bf\xff/a.deu'; s=$?; cmp -s $'bf\xff/a.deu' part.deu || exit 99; exit $s
+restore of a non-UTF-8 name|0|was restored from its backup$||cp part.deu $'r\xe9.deu' && "$plant" good.deu written.deu $'.r\xe9.deu.vandrel-backup' && "$cli" restore $'r\xe9.deu' && cmp $'r\xe9.deu' good.deu && [ ! -e $'.r\xe9.deu.vandrel-backup' ]
+restore in a non-UTF-8 folder, a hard link kept|0|was restored from its backup$||mkdir -p $'rf\xff' && cp part.deu $'rf\xff/a\xe9.deu' && ln -f $'rf\xff/a\xe9.deu' rhard.deu && "$plant" good.deu written.deu $'rf\xff/.a\xe9.deu.vandrel-backup' && "$cli" restore $'rf\xff/a\xe9.deu' && cmp rhard.deu good.deu && [ ! -e $'rf\xff/.a\xe9.deu.vandrel-backup' ]
 
 dump of a missing file|2|^vandrel-cli: none.deu: File not found$||"$cli" dump none.deu
 check of a missing file|2|^vandrel-cli: none.deu: File not found$||"$cli" check none.deu

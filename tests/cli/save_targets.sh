@@ -2,9 +2,10 @@
 # vandrel-cli writing where a script points it: standard output under its other names (appended
 # to, after a header, closed), JSON that would inject lines or items into the catalogue, and a
 # file that an interrupted save left with a backup beside it (also under names that are no UTF-8).
-#   save_targets.sh VANDREL-CLI
+#   save_targets.sh VANDREL-CLI PLANTBACKUP
 set -uo pipefail
 cli=$1
+plant=$2
 dir=$(mktemp -d)
 trap 'chattr -i "$dir/closed" 2>/dev/null; chmod -R u+w "$dir"; rm -rf "$dir"' EXIT
 failures=0
@@ -112,31 +113,80 @@ equals in a key|["A=B","v"]|the key "A=B" holds "="
 line without a value|["garbage"]|has no value
 ROWS
 
-# A backup beside a file: an interrupted save. Every command that reads or writes the file names
-# the backup and stops, unless --ignore-backup; restore puts the backup back and removes it. The
-# same for a file whose name and folder are no UTF-8: both are the bytes given.
+# A backup beside a file: an interrupted save, whose journal tells what the file should hold.
+# A damaged file (neither the old nor the new content): every command that reads or writes it
+# names the backup and stops, unless --ignore-backup, which keeps the backup; restore puts the old
+# content back and removes the backup. The same for a file whose name and folder are no UTF-8.
+new=$dir/new.deu
+printf 'NAZEV:New\r\n\r\n' >"$new"
 mkdir "$dir/"$'d\xe9j\xe0'
 for file in "$dir/saved.deu" "$dir/"$'d\xe9j\xe0/caf\xe9.deu'; do
   backup=$(dirname "$file")/.$(basename "$file").vandrel-backup
+  kept=$(dirname "$file")/.$(basename "$file").vandrel-kept
   # The message shows a backup's name that is no UTF-8 as text shows it.
   shown=$backup
   [ "$file" = "$dir/saved.deu" ] || shown="$dir/.*/\.caf.*\.deu\.vandrel-backup"
   printf 'NAZEV: half\r\n' >"$file"
-  cp "$in" "$backup"
+  "$plant" "$in" "$new" "$backup"
   for command in "dump '$file'" "check '$file'" "export --format=csv '$file'" "diff '$in' '$file'" \
     "rewrite '$file' '$dir/copy.deu'" "rewrite '$in' '$file'" "import-json '$dir/in.json' '$file'"; do
     expect "$command with a backup" 2 \
-      "^vandrel-cli: $file: a save of this file was interrupted; its previous content is in $shown " \
+      "^vandrel-cli: $file: a save of this file was interrupted and the file is damaged; its previous content is in $shown " \
       "'$cli' $command"
     printf 'NAZEV: half\r\n' | cmp -s - "$file" || fail "$command with a backup changed the file"
   done
   expect "dump --ignore-backup" 0 "^$" "'$cli' dump --ignore-backup '$file' >/dev/null"
-  expect "restore" 0 "^$" "'$cli' restore '$file'"
+  [ -e "$backup" ] || fail "dump --ignore-backup removed the backup"
+  expect "restore" 0 "was restored from its backup" "'$cli' restore '$file'"
   same_bytes "restore puts the backup back" "$file" "$in"
   [ -e "$backup" ] && fail "restore left the backup"
   expect "restore without a backup" 2 "^vandrel-cli: No backup of $file to restore$" "'$cli' restore '$file'"
   expect "dump after restore" 0 "^$" "'$cli' dump '$file' >/dev/null"
+
+  # Written over with --ignore-backup: the backup's old content is kept in a file of its own.
+  printf 'NAZEV: half\r\n' >"$file"
+  "$plant" "$in" "$new" "$backup"
+  expect "rewrite --ignore-backup onto a damaged file" 0 "is now in" \
+    "'$cli' rewrite --ignore-backup '$new' '$file'"
+  same_bytes "rewrite --ignore-backup wrote the file" "$file" "$new"
+  same_bytes "rewrite --ignore-backup kept the old content" "$kept" "$in"
+  [ -e "$backup" ] && fail "rewrite --ignore-backup left a backup under its name"
+  rm -f "$kept"
 done
+
+# The save finished before its backup went, or had not begun: the backup goes without a word
+# of refusal, and the file stays as it is; restore never takes back a finished save.
+file=$dir/settled.deu
+backup=$dir/.settled.deu.vandrel-backup
+cp "$new" "$file" && "$plant" "$in" "$new" "$backup"
+expect "dump after a finished save" 0 "^vandrel-cli: The last save of $file was complete; its backup was removed$" \
+  "'$cli' dump '$file' >/dev/null"
+same_bytes "a finished save is kept" "$file" "$new"
+[ -e "$backup" ] && fail "the backup of a finished save stayed"
+cp "$new" "$file" && "$plant" "$in" "$new" "$backup"
+expect "restore after a finished save" 0 "was complete; its backup was removed" "'$cli' restore '$file'"
+same_bytes "restore kept the finished save" "$file" "$new"
+cp "$in" "$file" && "$plant" "$in" "$new" "$backup"
+expect "check before the save began" 1 "^$" "'$cli' check '$file' >/dev/null"
+same_bytes "a file the save never touched stays" "$file" "$in"
+[ -e "$backup" ] && fail "the backup of a save that never began stayed"
+
+# Another program's file at the backup's name (no journal, or a link) is never read, taken,
+# followed or removed, and blocks nothing.
+printf 'NAZEV: half\r\n' >"$file"
+printf 'somebody else\n' >"$backup"
+expect "dump beside another program's file" 0 "$backup is a file of another program" \
+  "'$cli' dump '$file' >/dev/null"
+expect "restore from another program's file" 2 "another program" "'$cli' restore '$file'"
+printf 'somebody else\n' | cmp -s - "$backup" || fail "another program's file was changed"
+printf 'NAZEV: half\r\n' | cmp -s - "$file" || fail "another program's file was copied in"
+expect "rewrite beside another program's file" 0 "" "'$cli' rewrite '$in' '$file'"
+printf 'somebody else\n' | cmp -s - "$backup" || fail "a save replaced another program's file"
+rm -f "$backup"
+printf 'secret\n' >"$dir/secret" && ln -s "$dir/secret" "$backup"
+expect "restore from a link" 2 "another program" "'$cli' restore '$file'"
+printf 'secret\n' | cmp -s - "$file" && fail "restore followed a link at the backup's name"
+rm -f "$backup"
 expect "--ignore-backup on types" 2 "ignore-backup" "'$cli' types --ignore-backup"
 expect "restore of standard input" 2 "standard input has no backup" "'$cli' restore -"
 expect "restore without a file" 2 "usage: vandrel-cli restore FILE" "'$cli' restore"

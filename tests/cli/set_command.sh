@@ -3,9 +3,10 @@
 # bytes written, the report on stderr, "-" for standard input and output, names as bytes, the
 # statuses of a missing, partly read or reported input and of a wrong command line (OUT then left
 # alone), the backup of an interrupted save, a closed standard output.
-#   set_command.sh VANDREL-CLI
+#   set_command.sh VANDREL-CLI PLANTBACKUP
 set -uo pipefail
 cli=$(realpath "$1")
+plant=$(realpath "$2")
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -29,8 +30,9 @@ printf 'TYP: Server\r\nURL: x\r\n\r\n' >noname.deu
 printf 'NAZEV: A\r\nICON: 1\r\nicon: 2\r\n\r\n' >icons.deu
 printf 'NAZEV:A\r\n\r\n' >want-icons.deu
 cp cat.deu $'caf\xe9.deu'
+# backed.deu holds neither the old nor the new content of the save its backup records: damaged.
 cp cat.deu backed.deu
-cp cat.deu .backed.deu.vandrel-backup
+"$plant" part.deu noname.deu .backed.deu.vandrel-backup
 
 # The scripts check OUT with "same": it must equal the fixture, or the row fails with status 99.
 cat >same <<'EOF'

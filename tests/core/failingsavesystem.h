@@ -10,6 +10,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 
 class FailingSaveSystem : public SaveSystem {
@@ -28,7 +29,9 @@ public:
     qint64 room = -1;       // what freeRoom reports, or the real free room when negative
     bool canReserve = true; // false: reserve is EOPNOTSUPP, as on ext2
     std::chrono::milliseconds wait{100};
-    int garbledWrite = -1;  // which write call (from 0) puts other bytes than it was given
+    int garbledWrite = -1; // which write call (from 0) puts other bytes than it was given
+    qint64 shortWrites = 0;
+    int interruptEvery = 0;
 
     int open(const QByteArray &path, int flags, mode_t mode, int &fd) override {
         if (const int error = failed(Step::Open, u"open "_qs + baseName(path)))
@@ -88,10 +91,27 @@ public:
             return error;
         return SaveSystem::lock(fd);
     }
-    int copy(int from, int to, qint64 size) override {
+    int copy(int from, qint64 fromAt, int to, qint64 toAt, qint64 size,
+             ContentHash *hash = nullptr) override {
         if (const int error = failed(Step::Copy, u"copy "_qs + nameOf(from) + u' ' + nameOf(to)))
             return error;
-        return SaveSystem::copy(from, to, size);
+        return SaveSystem::copy(from, fromAt, to, toAt, size, hash);
+    }
+    int renameNew(const QByteArray &from, const QByteArray &to) override {
+        if (const int error =
+                failed(Step::Rename, u"rename "_qs + baseName(from) + u' ' + baseName(to)))
+            return error;
+        return SaveSystem::renameNew(from, to);
+    }
+    // Every single write takes at most shortWrites bytes (0: as many as the system takes), and
+    // every interruptEvery-th one is interrupted before it takes any (0: none is).
+    qint64 writeSome(int fd, const char *data, qint64 size, qint64 offset) override {
+        if (interruptEvery > 0 && ++m_writesSome % interruptEvery == 0) {
+            errno = EINTR;
+            return -1;
+        }
+        return SaveSystem::writeSome(fd, data, shortWrites > 0 ? std::min(size, shortWrites) : size,
+                                     offset);
     }
     std::chrono::milliseconds lockWait() const override { return wait; }
 
@@ -125,5 +145,6 @@ private:
     }
 
     QHash<int, QString> m_names;
+    qint64 m_writesSome = 0;
     int m_counts[10] = {};
 };

@@ -3,6 +3,7 @@
 #include "cataloguesaver.h"
 #include "failingsavesystem.h"
 #include "filebytes.h"
+#include "plantedbackup.h"
 #include "savebackup.h"
 
 #include <QDir>
@@ -60,6 +61,16 @@ QList<QByteArray> leftovers(const QByteArray &folder, const QByteArray &name) {
     return names;
 }
 
+// Our backup beside path, if there is one.
+std::optional<QByteArray> backupOf(const QByteArray &path) {
+    const SaveBackup::Found found = SaveBackup::inspect(path);
+    return found.backup.isEmpty() ? std::nullopt : std::optional<QByteArray>(found.backup);
+}
+
+std::optional<QByteArray> backupOf(const QString &path) {
+    return backupOf(QFile::encodeName(path));
+}
+
 // A folder for the catalogue inside dir: dir itself, or a folder of that name made in it.
 QByteArray folderIn(const QTemporaryDir &dir, const QByteArray &folder) {
     QByteArray base = QFile::encodeName(dir.path());
@@ -114,26 +125,31 @@ private Q_SLOTS:
             "No backup of", "old", false);
         row("in place: folder takes no backup", true, {{Step::Open, 1, EACCES, false}},
             "needs in place", "old", false);
+        // Open for reading and writing refused: write-only, so no backup can be made of it.
+        row("in place: file cannot be read", true, {{Step::Open, 0, EACCES, false}},
+            "needs in place", "old", false);
         row("in place: backup copy", true, {{Step::Copy, 0, ENOSPC, false}}, "No backup of", "old",
             false);
+        row("in place: backup's header", true, {{Step::Write, 0, ENOSPC, false}}, "No backup of",
+            "old", false);
         row("in place: backup sync", true, {{Step::Sync, 0, EIO, false}}, "No backup of", "old",
             false);
         row("in place: backup rename", true, {{Step::Rename, 0, EIO, false}}, "No backup of", "old",
             false);
         row("in place: backup folder sync", true, {{Step::Sync, 1, EIO, false}}, "No backup of",
             "old", false);
-        row("in place: write, put back", true, {{Step::Write, 0, EIO, false}},
+        row("in place: write, put back", true, {{Step::Write, 1, EIO, false}},
             "in place; the file was left as it was", "old", false);
         row("in place: truncate, put back", true, {{Step::Truncate, 0, EIO, false}},
             "in place; the file was left as it was", "old", false);
         row("in place: sync, put back", true, {{Step::Sync, 2, EIO, false}},
             "in place; the file was left as it was", "old", false);
         row("in place: write and putting back fail", true,
-            {{Step::Write, 0, EIO, false}, {Step::Copy, 1, EIO, false}},
+            {{Step::Write, 1, EIO, false}, {Step::Copy, 1, EIO, false}},
             "in place; its previous content is kept in", "backup", true);
         row("in place: sync and every later sync fail", true, {{Step::Sync, 2, EIO, true}},
             "in place; its previous content is kept in", "backup", true);
-        row("in place: backup cannot be removed", true, {{Step::Remove, 1, EIO, false}},
+        row("in place: backup cannot be removed", true, {{Step::Remove, 0, EIO, false}},
             "/catalogue.deu was saved, but the backup", "new", true);
 
         // Replaced through a temporary file. Calls: open file, lock, open temporary, write...,
@@ -159,13 +175,13 @@ private Q_SLOTS:
         row("in place, folder not UTF-8: nothing fails", true, {}, "saved", "new", false, true,
             folder);
         row("in place, folder and name not UTF-8: write and putting back fail", true,
-            {{Step::Write, 0, EIO, false}, {Step::Copy, 1, EIO, false}},
+            {{Step::Write, 1, EIO, false}, {Step::Copy, 1, EIO, false}},
             "in place; its previous content is kept in", "backup", true, true, folder, name);
         row("in place, folder and name not UTF-8: write, put back", true,
-            {{Step::Write, 0, EIO, false}}, "in place; the file was left as it was", "old", false,
+            {{Step::Write, 1, EIO, false}}, "in place; the file was left as it was", "old", false,
             true, folder, name);
         row("in place, folder not UTF-8: backup cannot be removed", true,
-            {{Step::Remove, 1, EIO, false}}, "was saved, but the backup", "new", true, true, folder,
+            {{Step::Remove, 0, EIO, false}}, "was saved, but the backup", "new", true, true, folder,
             name);
         row("replace, folder and name not UTF-8: nothing fails", false, {}, "saved", "new", false,
             true, folder, name);
@@ -182,14 +198,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("saved");
 
         QTest::newRow("every piece written") << Failures{} << -1 << u"saved"_qs << true;
+        // The backup's header is the first write.
         QTest::newRow("the first piece fails")
-            << Failures{{Step::Write, 0, EIO, false}} << -1
+            << Failures{{Step::Write, 1, EIO, false}} << -1
             << u"in place; the file was left as it was"_qs << false;
         QTest::newRow("a later piece fails")
-            << Failures{{Step::Write, 2, ENOSPC, false}} << -1
+            << Failures{{Step::Write, 3, ENOSPC, false}} << -1
             << u"in place; the file was left as it was"_qs << false;
         QTest::newRow("a later piece written wrong")
-            << Failures{} << 2 << u"in place; the file was left as it was"_qs << false;
+            << Failures{} << 3 << u"in place; the file was left as it was"_qs << false;
     }
 
     void inPlaceTextInPieces() {
@@ -221,7 +238,7 @@ private Q_SLOTS:
             QVERIFY(system.calls.count(u"write catalogue.deu"_qs) >= 3);
         QCOMPARE(nativeBytes(path), saved ? writtenBytes(items) : kOld);
         QCOMPARE(nativeBytes(other), nativeBytes(path));
-        QVERIFY(!SaveBackup::find(path).has_value());
+        QVERIFY(!backupOf(path).has_value());
     }
 
     void failingStep() {
@@ -254,7 +271,7 @@ private Q_SLOTS:
         QVERIFY2(got.contains(outcome), qPrintable(got + QStringLiteral("\ncalls: ") +
                                                    system.calls.join(QStringLiteral(", "))));
 
-        const std::optional<QByteArray> backup = SaveBackup::find(path);
+        const std::optional<QByteArray> backup = backupOf(path);
         QCOMPARE(backup.has_value(), backupLeft);
         if (content == QLatin1String("old"))
             QCOMPARE(nativeBytes(path), kOld);
@@ -262,7 +279,8 @@ private Q_SLOTS:
             QCOMPARE(nativeBytes(path), writtenBytes(items));
         if (backupLeft) {
             QCOMPARE(*backup, base + "/." + name + ".vandrel-backup");
-            QCOMPARE(nativeBytes(*backup), kOld);
+            QVERIFY(nativeBytes(*backup).startsWith("vandrel-backup 1\n"));
+            QVERIFY(nativeBytes(*backup).endsWith(kOld));
             struct stat st {};
             QCOMPARE(::stat(backup->constData(), &st), 0);
             QCOMPARE(st.st_mode & 07777, mode_t(0600));
@@ -286,7 +304,9 @@ private Q_SLOTS:
         CatalogueSaver saver(path, system);
         QCOMPARE(outcomeOf(saver, newItems()), QStringLiteral("saved"));
         const QStringList &c = system.calls;
-        const QString part = QStringLiteral(".catalogue.deu.vandrel-backup-part");
+        const qsizetype partOpened = system.indexOf(QStringLiteral("open .vandrel-"));
+        QVERIFY(partOpened > 0);
+        const QString part = c.at(partOpened).mid(5);
         const QString backup = QStringLiteral(".catalogue.deu.vandrel-backup");
         const qsizetype lock = system.indexOf(QStringLiteral("lock catalogue.deu"));
         const qsizetype reserve = system.indexOf(QStringLiteral("reserve catalogue.deu"));
@@ -317,9 +337,9 @@ private Q_SLOTS:
         QCOMPARE(outcomeOf(saver, newItems()), QStringLiteral("saved"));
         const QString log = system.calls.join(QStringLiteral(", "));
         const qsizetype lock = system.indexOf(QStringLiteral("lock catalogue.deu"));
-        const qsizetype lastWrite = system.lastIndexOf(QStringLiteral("write .catalogue.deu."));
-        const qsizetype synced = system.indexOf(QStringLiteral("sync .catalogue.deu."));
-        const qsizetype renamed = system.indexOf(QStringLiteral("rename .catalogue.deu."));
+        const qsizetype lastWrite = system.lastIndexOf(QStringLiteral("write .vandrel-"));
+        const qsizetype synced = system.indexOf(QStringLiteral("sync .vandrel-"));
+        const qsizetype renamed = system.indexOf(QStringLiteral("rename .vandrel-"));
         QVERIFY2(lock >= 0 && lock < lastWrite, qPrintable(log));
         QVERIFY2(lastWrite < synced && synced < renamed, qPrintable(log));
         QVERIFY2(renamed < system.lastIndexOf(QStringLiteral("sync ")), qPrintable(log));
@@ -351,7 +371,7 @@ private Q_SLOTS:
         const QString got = outcomeOf(saver, newItems());
         QCOMPARE(got, saved ? QStringLiteral("saved") : QStringLiteral("I/O error 28"));
         QCOMPARE(fileBytes(path), saved ? writtenBytes(newItems()) : kOld);
-        QVERIFY(!SaveBackup::find(path));
+        QVERIFY(!backupOf(path));
     }
 
     // A folder that takes no backup: refused, then allowed, written in place without one.
@@ -372,7 +392,7 @@ private Q_SLOTS:
         CatalogueSaver allowed(path, again);
         QCOMPARE(outcomeOf(allowed, newItems(), true), QStringLiteral("saved"));
         QCOMPARE(fileBytes(path), writtenBytes(newItems()));
-        QVERIFY(!SaveBackup::find(path));
+        QVERIFY(!backupOf(path));
         QVERIFY(CatalogueSaver::noBackupText(path).contains(path));
     }
 
@@ -417,7 +437,7 @@ private Q_SLOTS:
         const QByteArray backup = base + "/." + name + ".vandrel-backup";
         QCOMPARE(SaveBackup::pathFor(path), backup);
         QCOMPARE(SaveBackup::pathFor(link), backup); // beside the file the link leads to
-        QVERIFY(!SaveBackup::find(path));
+        QVERIFY(!backupOf(path));
         try {
             SaveBackup::restore(path);
             QFAIL("restored without a backup");
@@ -425,8 +445,8 @@ private Q_SLOTS:
             QVERIFY2(e.text().contains(QFile::decodeName(path)), qPrintable(e.text()));
         }
 
-        QVERIFY(writeNative(backup, kOld));
-        QCOMPARE(SaveBackup::find(link), std::optional<QByteArray>(backup));
+        QVERIFY(writeNative(backup, backupBytes(kOld, "the new content")));
+        QCOMPARE(backupOf(link), std::optional<QByteArray>(backup));
         const ino_t inode = inodeOf(path);
         // A restore that fails keeps the backup; run again, it succeeds.
         FailingSaveSystem failing;
@@ -437,38 +457,58 @@ private Q_SLOTS:
         } catch (const AppError &e) {
             QVERIFY2(e.text().contains(QFile::decodeName(path)), qPrintable(e.text()));
         }
-        QCOMPARE(nativeBytes(backup), kOld);
+        QCOMPARE(nativeBytes(backup), backupBytes(kOld, "the new content"));
         SaveBackup::restore(link);
         QCOMPARE(nativeBytes(path), kOld);
         QCOMPARE(nativeBytes(other), kOld);
         QCOMPARE(inodeOf(path), inode);
-        QVERIFY(!SaveBackup::find(path));
+        QVERIFY(!backupOf(path));
         struct stat st {};
         QCOMPARE(::lstat(link.constData(), &st), 0);
         QVERIFY(S_ISLNK(st.st_mode));
 
-        // A file that is gone gets the backup itself.
-        QVERIFY(writeNative(backup, kOld));
+        // A file that is gone gets the old content.
+        QVERIFY(writeNative(backup, backupBytes(kOld, "the new content")));
         QCOMPARE(::unlink(path.constData()), 0);
         QCOMPARE(::unlink(other.constData()), 0);
         SaveBackup::restore(path);
         QCOMPARE(nativeBytes(path), kOld);
-        QVERIFY(!SaveBackup::find(path));
+        QVERIFY(!backupOf(path));
     }
 
-    // A save that succeeds leaves no backup of an earlier interrupted save behind.
-    void staleBackupGoesWithASave() {
+    // A backup the user kept (of a damaged file) is not lost with the next save, in place or
+    // replacing: its old content moves to a catalogue file of its own, which the save names.
+    void keptBackupMovesAsideWithASave_data() {
+        QTest::addColumn<bool>("hardLinked");
+        QTest::newRow("replace") << false;
+        QTest::newRow("in place") << true;
+    }
+
+    void keptBackupMovesAsideWithASave() {
+        QFETCH(bool, hardLinked);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
-        QVERIFY(writeFile(path, kOld));
-        QVERIFY(writeFile(SaveBackup::pathFor(path), "older"));
+        QVERIFY(writeFile(path, "damaged"));
+        if (hardLinked)
+            QVERIFY(QFile::link(path, dir.filePath(u"other.deu"_qs)) ||
+                    ::link(QFile::encodeName(path).constData(),
+                           QFile::encodeName(dir.filePath(u"other.deu"_qs)).constData()) == 0);
+        const QByteArray older = "NAZEV:older\r\n\r\n";
+        QVERIFY(writeFile(SaveBackup::pathFor(path), backupBytes(older, "whatever was new")));
+        QCOMPARE(SaveBackup::inspect(QFile::encodeName(path)).state, SaveBackup::State::Damaged);
         CatalogueSaver saver(path);
         QCOMPARE(outcomeOf(saver, newItems()), QStringLiteral("saved"));
-        QVERIFY(!SaveBackup::find(path));
+        QCOMPARE(fileBytes(path), writtenBytes(newItems()));
+        QCOMPARE(SaveBackup::inspect(QFile::encodeName(path)).state, SaveBackup::State::None);
+        const QString kept = dir.filePath(u".catalogue.deu.vandrel-kept"_qs);
+        QCOMPARE(fileBytes(kept), older);
+        QCOMPARE(saver.notes().size(), 1);
+        QVERIFY2(saver.notes().first().contains(kept), qPrintable(saver.notes().first()));
     }
 
-    // Names of descriptors this process holds are written through them: at their position, with
-    // nothing truncated; a closed or read-only one is an error.
+    // Names of descriptors this process holds are written through them: at their position, what
+    // stands before it kept, and what came after it gone unless the file was opened for appending;
+    // a closed or read-only one is an error.
     void heldDescriptors_data() {
         QTest::addColumn<QString>("pattern"); // %1: the descriptor
         QTest::addColumn<int>("flags");
@@ -512,9 +552,8 @@ private Q_SLOTS:
             QCOMPARE(fileBytes(file), before);
         else if (flags & O_APPEND)
             QCOMPARE(fileBytes(file), before + written);
-        else
-            QCOMPARE(fileBytes(file),
-                     header + written + before.mid(header.size() + written.size()));
+        else // a file given for writing ends where the catalogue ends
+            QCOMPARE(fileBytes(file), header + written);
     }
 
     // A loop of links, or a chain longer than the system follows, is an error; the links stay.

@@ -6,6 +6,7 @@
 #include "gridrows.h"
 #include "iconcellactions.h"
 #include "keyvaluegrid.h"
+#include "plantedbackup.h"
 #include "savebackup.h"
 #include "scriptedprompter.h"
 #include "statusline.h"
@@ -442,22 +443,20 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
         const QByteArray cut = "NAZEV: Half\r\nTYP: Se";
-        QVERIFY(QFile::copy(m_catalogue, SaveBackup::pathFor(path)));
-        {
-            QFile damaged(path);
-            QVERIFY(damaged.open(QIODevice::WriteOnly));
-            QCOMPARE(damaged.write(cut), cut.size());
-        }
+        QVERIFY(writeFile(SaveBackup::pathFor(path),
+                          backupBytes(fileBytes(m_catalogue), "NAZEV: New\r\n\r\n")));
+        QVERIFY(writeFile(path, cut));
         w->script.answers = {answer};
         hand(*w, target, path);
 
         QCOMPARE(w->script.questions,
-                 QStringList{QStringLiteral("A save of %1 was interrupted; restore the previous "
-                                            "content from the backup?")
+                 QStringList{QStringLiteral("A save of %1 was interrupted and the file is "
+                                            "damaged; restore the previous content from the "
+                                            "backup?")
                                  .arg(path)});
         const bool yes = answer == Prompter::Answer::Yes;
         QCOMPARE(fileBytes(path), yes ? fileBytes(m_catalogue) : cut);
-        QCOMPARE(SaveBackup::find(path).has_value(), !yes);
+        QCOMPARE(QFileInfo::exists(SaveBackup::pathFor(path)), !yes);
         QCOMPARE(w->form->list()->model()->rowCount(), yes ? 3 : 1);
         QCOMPARE(w->errors, QStringList());
     }

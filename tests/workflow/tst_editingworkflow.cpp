@@ -6,6 +6,7 @@
 #include "failingdevice.h"
 #include "filebytes.h"
 #include "fixedclock.h"
+#include "plantedbackup.h"
 #include "savebackup.h"
 #include "scriptedprompter.h"
 #include "valuesources.h"
@@ -822,48 +823,75 @@ void TestEditingWorkflow::loadFailingPartWay() {
 }
 
 void TestEditingWorkflow::loadOffersTheBackup_data() {
-    QTest::addColumn<Prompter::Answer>("answer");
-    QTest::addColumn<bool>("restored");
-    QTest::newRow("Yes restores") << Yes << true;
-    QTest::newRow("No loads the file as it is") << No << false;
-    QTest::newRow("box closed loads the file as it is") << Closed << false;
+    QTest::addColumn<QString>("file"); // what the file holds: "old", "new" or "cut"
+    QTest::addColumn<bool>("ours");    // the backup has our journal
+    QTest::addColumn<QList<Prompter::Answer>>("answers"); // the question's, when it is asked
+    QTest::addColumn<QString>("after");                   // what the file then holds
+    QTest::addColumn<bool>("backupLeft");
+    QTest::addColumn<QString>("report"); // in the status line's report of the Load
+    using Answers = QList<Prompter::Answer>;
+    QTest::newRow("damaged, Yes restores")
+        << "cut" << true << Answers{Yes} << "old" << false << "was restored from its backup";
+    QTest::newRow("damaged, No loads the file as it is")
+        << "cut" << true << Answers{No} << "cut" << true << "stays in";
+    QTest::newRow("damaged, box closed loads the file as it is")
+        << "cut" << true << Answers{Closed} << "cut" << true << "stays in";
+    // The save finished before its backup went: nothing to ask, and the save is kept.
+    QTest::newRow("complete save") << "new" << true << Answers{} << "new" << false
+                                   << "The last save of %1 was complete; its backup was removed";
+    QTest::newRow("save not begun") << "old" << true << Answers{} << "old" << false << "Loaded";
+    // Another program's file at the backup's name is never taken for ours.
+    QTest::newRow("another program's file")
+        << "cut" << false << Answers{} << "cut" << true << "is a file of another program";
 }
 
-// A backup left beside the file by an interrupted save is offered before the file is read.
+// What an interrupted save left beside the file is settled before the file is read.
 void TestEditingWorkflow::loadOffersTheBackup() {
-    QFETCH(Prompter::Answer, answer);
-    QFETCH(bool, restored);
+    QFETCH(QString, file);
+    QFETCH(bool, ours);
+    QFETCH(QList<Prompter::Answer>, answers);
+    QFETCH(QString, after);
+    QFETCH(bool, backupLeft);
+    QFETCH(QString, report);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("catalogue.deu"));
-    const QByteArray before = fileBytes(fixture("catalogue.deu"));
-    const QByteArray cut = "NAZEV: Half\r\nTYP: Se";
-    QVERIFY(QFile::copy(fixture("catalogue.deu"), SaveBackup::pathFor(path)));
-    {
-        QFile damaged(path);
-        QVERIFY(damaged.open(QIODevice::WriteOnly));
-        QCOMPARE(damaged.write(cut), cut.size());
-    }
+    const QMap<QString, QByteArray> contents{{u"old"_qs, fileBytes(fixture("catalogue.deu"))},
+                                             {u"new"_qs, "NAZEV: New\r\nTYP: Server\r\n\r\n"},
+                                             {u"cut"_qs, "NAZEV: Half\r\nTYP: Se"}};
+    const QString backup = SaveBackup::pathFor(path);
+    QVERIFY(writeFile(backup, ours ? backupBytes(contents[u"old"_qs], contents[u"new"_qs])
+                                   : contents[u"old"_qs]));
+    QVERIFY(writeFile(path, contents[file]));
 
     Session s;
-    s.prompter.answers = {answer};
+    s.prompter.answers = answers;
+    QStringList reports;
+    QObject::connect(&s.workflow, &EditingWorkflow::fileActionReported,
+                     [&](const QString &text) { reports.append(text); });
     s.workflow.load(path);
 
-    QCOMPARE(s.prompter.questions,
-             QStringList{QStringLiteral("A save of %1 was interrupted; restore the previous "
-                                        "content from the backup?")
-                             .arg(path)});
-    QCOMPARE(fileBytes(path), restored ? before : cut);
-    QCOMPARE(SaveBackup::find(path).has_value(), !restored);
-    QCOMPARE(s.items().count(), restored ? 3 : 1);
+    const QStringList asked =
+        answers.isEmpty() ? QStringList()
+                          : QStringList{QStringLiteral("A save of %1 was interrupted and the file "
+                                                       "is damaged; restore the previous content "
+                                                       "from the backup?")
+                                            .arg(path)};
+    QCOMPARE(s.prompter.questions, asked);
+    QCOMPARE(fileBytes(path), contents[after]);
+    QCOMPARE(QFileInfo::exists(backup), backupLeft);
+    if (report.contains(u"%1"_qs))
+        report = report.arg(path);
+    QVERIFY2(!reports.isEmpty() && reports.last().contains(report),
+             qPrintable(reports.join(u'\n')));
     QCOMPARE(s.workflow.openFileName(), path);
 
-    // Once restored, the next Load asks nothing; a backup still there is offered again.
+    // Once settled, the next Load asks nothing; a damaged file's kept backup is offered again.
     s.prompter.questions.clear();
     s.prompter.answers = {No};
     s.workflow.load(path);
-    QCOMPARE(s.prompter.questions.size(), restored ? 0 : 1);
-    if (restored)
+    QCOMPARE(s.prompter.questions.size(), answers.isEmpty() || !backupLeft ? 0 : 1);
+    if (s.prompter.questions.isEmpty())
         s.prompter.answers.clear();
 }
 

@@ -6,6 +6,7 @@
 #include "filebytes.h"
 #include "filepath.h"
 #include "filestamp.h"
+#include "plantedbackup.h"
 #include "scriptedprompter.h"
 
 #include <QDir>
@@ -457,7 +458,7 @@ private Q_SLOTS:
         const QByteArray damaged = "NAZEV:A\r\nTYP:x\r\n\r\nNAZEV:B\r\nTY";
         QVERIFY(writeNative(file, damaged));
         const QByteArray backup = folder + "/." + fileName + ".vandrel-backup";
-        QVERIFY(writeNative(backup, kWhole));
+        QVERIFY(writeNative(backup, backupBytes(kWhole, "NAZEV:new\r\n\r\n")));
 
         ScriptedPrompter prompter;
         EditingWorkflow workflow(prompter);

@@ -242,6 +242,8 @@ private Q_SLOTS:
         const QByteArray path = folder + "/catalogue.deu";
         QVERIFY(writeNative(path, kOld));
         QCOMPARE(::chmod(path.constData(), 0666), 0);
+        // The group is the saver's own: only the owner could not be given a new file.
+        QCOMPARE(::chown(path.constData(), 0, kNobody), 0);
         const ino_t inode = statOf(path).st_ino;
         const QString got = asNobody([&] {
             CatalogueSaver saver(path);

@@ -187,6 +187,21 @@ printf 'secret\n' >"$dir/secret" && ln -s "$dir/secret" "$backup"
 expect "restore from a link" 2 "another program" "'$cli' restore '$file'"
 printf 'secret\n' | cmp -s - "$file" && fail "restore followed a link at the backup's name"
 rm -f "$backup"
+# A file another program is saving (its lock held, its backup beside it): every command that
+# reads or writes it waits, then says so, and never calls the save interrupted.
+if command -v flock >/dev/null; then
+  file=$dir/busy.deu
+  cp "$in" "$file" && "$plant" "$in" "$new" "$dir/.busy.deu.vandrel-backup"
+  # This script holds the lock, as the saving program would.
+  exec 9<"$file"
+  flock -x 9
+  for command in "dump '$file'" "rewrite '$in' '$file'" "set --remove TYP '$file' '$file'" "restore '$file'"; do
+    expect "$command while another program saves" 2 "$file is being saved by another program" \
+      "'$cli' $command >/dev/null"
+  done
+  exec 9<&-
+  same_bytes "nothing written while another program saved" "$file" "$in"
+fi
 expect "--ignore-backup on types" 2 "ignore-backup" "'$cli' types --ignore-backup"
 expect "restore of standard input" 2 "standard input has no backup" "'$cli' restore -"
 expect "restore without a file" 2 "usage: vandrel-cli restore FILE" "'$cli' restore"

@@ -6,9 +6,13 @@
 #     the moment its backup begins and once from the moment the backup is complete and the file's
 #     first byte is about to change, each to a little past the stage's usual end; for each
 #     in-place shape: a hard-linked OUT whose output grows (small old, big new) and one whose output
-#     shrinks. Each run is classed old (OUT holds the old bytes), new (the new bytes), backup (OUT
-#     is neither, but the backup beside it holds the old bytes) or DAMAGED. The stage the kill hit
-#     is told by what lies beside OUT afterwards (the backup's part, the backup, nothing).
+#     shrinks. Each run is classed old (OUT holds the old bytes), new (the new bytes), new+backup
+#     (the new bytes, and the backup still beside them), backup (OUT is neither, but the backup
+#     beside it holds the old bytes) or DAMAGED. Then the recovery the program advises runs (a
+#     `dump` of OUT, and `restore` where dump names a damaged file), and what OUT holds afterwards
+#     is checked: a complete save taken back counts as REVERTED, a damaged file left without its
+#     old content as LOST. The stage the kill hit is told by what lies beside OUT afterwards (a
+#     side file being made, the backup, nothing).
 #  2. A full disk on ext2 (no fallocate), in place and replaced; needs root and a loop device,
 #     otherwise skipped with a note.
 #  3. Stream targets: `rewrite IN /dev/stdout >> log`, a header and a footer around the output,
@@ -50,27 +54,30 @@ done
 printf 'big: %s bytes, half: %s bytes, small: %s bytes\n' "$(stat -c %s big.ref)" \
   "$(stat -c %s half.ref)" "$(stat -c %s small.ref)"
 
-# Class of OUT after a killed run: old, new, backup or DAMAGED.
+# The backup's journal header comes before the old content it keeps.
+header=102
+# Class of OUT after a killed run: old, new, new+backup, backup or DAMAGED.
 classify() { # OUT OLD NEW
   local out=$1 old=$2 new=$3 backup
   backup=$(dirname "$out")/.$(basename "$out").vandrel-backup
   if cmp -s "$out" "$old"; then
     echo old
   elif cmp -s "$out" "$new"; then
-    echo new
-  elif [[ -f $backup ]] && cmp -s "$backup" "$old"; then
+    if [[ -f $backup ]]; then echo new+backup; else echo new; fi
+  elif [[ -f $backup ]] && tail -c +$((header + 1)) "$backup" | cmp -s - "$old"; then
     echo backup
   else
     echo DAMAGED
   fi
 }
 
+sidefiles() { compgen -G '.vandrel-*.tmp' >/dev/null; }
+
 # waitFor backup|write PID: waits until the rewrite PID begins the backup of OUT, or has
 # completed it (so the write of OUT begins), or has ended.
 waitFor() {
   if [[ $1 == backup ]]; then
-    while [[ ! -e .$out.vandrel-backup-part && ! -e .$out.vandrel-backup ]] &&
-      kill -0 "$2" 2>/dev/null; do :; done
+    while ! sidefiles && [[ ! -e .$out.vandrel-backup ]] && kill -0 "$2" 2>/dev/null; do :; done
   else
     while [[ ! -e .$out.vandrel-backup ]] && kill -0 "$2" 2>/dev/null; do :; done
   fi
@@ -79,9 +86,21 @@ waitFor() {
 stage() { # OUT
   local b
   b=$(dirname "$1")/.$(basename "$1").vandrel-backup
-  if [[ -f $b-part ]]; then echo "making backup"
-  elif [[ -f $b ]]; then echo "writing, backup kept"
+  if [[ -f $b ]]; then echo "writing, backup kept"
+  elif sidefiles; then echo "making backup"
   else echo "before backup or done"; fi
+}
+
+# recover OUT OLD NEW CLASS: what a user does on the program's advice, and what OUT then holds.
+recover() {
+  local out=$1 old=$2 new=$3 class=$4
+  if ! "$cli" dump "$out" >/dev/null 2>recover.err; then
+    grep -q 'is damaged' recover.err && "$cli" restore "$out" 2>>recover.err
+  fi
+  if [[ -e .$out.vandrel-backup ]]; then echo "BACKUP LEFT"
+  elif [[ $class == new* ]]; then cmp -s "$out" "$new" && echo "new kept" || echo "REVERTED"
+  elif [[ $class == backup ]]; then cmp -s "$out" "$old" && echo "old restored" || echo "LOST"
+  else cmp -s "$out" "$old" || cmp -s "$out" "$new" && echo "as it was" || echo "LOST"; fi
 }
 
 echo
@@ -103,10 +122,10 @@ for shape in $shapes; do
     start=$(date +%s%N)
     wait $pid || exit 2
     total=$(( ($(date +%s%N) - start) / 1000000 ))
-    declare -A count=([old]=0 [new]=0 [backup]=0 [DAMAGED]=0)
-    restored=0
+    declare -A count=([old]=0 [new]=0 [new+backup]=0 [backup]=0 [DAMAGED]=0)
+    declare -A after=()
     for ((i = 0; i < runs; i++)); do
-      rm -f "$out" out-link.deu ".$out.vandrel-backup" ".$out.vandrel-backup-part"
+      rm -f "$out" out-link.deu ".$out.vandrel-backup" .vandrel-*.tmp
       cp $old "$out" && ln -f "$out" out-link.deu
       # Kill moments from the stage's start to a little past its usual end.
       delay=$(( total * i * 110 / (runs > 1 ? runs - 1 : 1) / 100 ))
@@ -119,22 +138,18 @@ for shape in $shapes; do
       class=$(classify "$out" $old $new)
       count[$class]=$(( ${count[$class]} + 1 ))
       where=$(stage "$out")
-      if [[ $class == backup ]]; then
-        if "$cli" restore "$out" 2>/dev/null && cmp -s "$out" $old && cmp -s out-link.deu $old &&
-          [[ ! -e .$out.vandrel-backup ]]; then
-          class="backup, restored"
-          restored=$((restored + 1))
-        else
-          class="backup, RESTORE FAILED"
-        fi
-      fi
-      cmp -s "$out" out-link.deu || class="$class, LINKS DIFFER"
-      printf '  %-7s kill %5d ms after the %-6s began (stage: %5d ms): %-7s (%s)\n' \
-        $shape $delay $from $total "$class" "$where"
+      outcome=$(recover "$out" $old $new "$class")
+      after[$outcome]=$(( ${after[$outcome]:-0} + 1 ))
+      cmp -s "$out" out-link.deu || outcome="$outcome, LINKS DIFFER"
+      printf '  %-7s kill %5d ms after the %-6s began (stage: %5d ms): %-10s (%s) -> %s\n' \
+        $shape $delay $from $total "$class" "$where" "$outcome"
     done
-    printf '%s, kills from the %s on: old %d, new %d, old recoverable from the backup %d (restored %d), damaged %d of %d\n' \
-      $shape $from ${count[old]} ${count[new]} ${count[backup]} $restored ${count[DAMAGED]} $runs
-    unset count
+    printf '%s, kills from the %s on: old %d, new %d, new beside its backup %d, old in the backup %d, damaged %d of %d\n' \
+      $shape $from ${count[old]} ${count[new]} ${count[new+backup]} ${count[backup]} ${count[DAMAGED]} $runs
+    printf '  after the advised recovery:'
+    for k in "${!after[@]}"; do printf ' %s %d,' "$k" "${after[$k]}"; done
+    echo
+    unset count after
   done
 done
 

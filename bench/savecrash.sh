@@ -220,5 +220,28 @@ printf '  statuses (first/second): '
 for k in "${!statuses[@]}"; do printf '%s x%d  ' "$k" "${statuses[$k]}"; done
 echo
 echo "  mixed files: $mixed of $races"
+
+echo "== $races races of set F F (a read, a change, a write) against rewrite B F"
+# set must read what rewrite wrote or write before it: F ends as B, or as B changed by set,
+# never as F's old content changed by set (a finished rewrite lost).
+"$cli" set --key OWNER --value x mid2.ref setonmid2.ref 2>/dev/null
+"$cli" set --key OWNER --value x small.ref setonsmall.ref 2>/dev/null
+lost=0
+declare -A ends=()
+for ((i = 0; i < races; i++)); do
+  cp small.ref race.deu
+  "$cli" set --key OWNER --value x race.deu race.deu 2>/dev/null & p1=$!
+  "$cli" rewrite mid2.deu race.deu 2>/dev/null & p2=$!
+  wait $p1; wait $p2
+  if cmp -s race.deu mid2.ref; then end="rewrite last"
+  elif cmp -s race.deu setonmid2.ref; then end="set read rewrite's"
+  elif cmp -s race.deu setonsmall.ref; then end="REWRITE LOST"; lost=$((lost + 1))
+  else end=OTHER; fi
+  ends[$end]=$(( ${ends[$end]:-0} + 1 ))
+done
+printf '  '
+for k in "${!ends[@]}"; do printf '%s x%d  ' "$k" "${ends[$k]}"; done
+echo
+echo "  finished rewrites lost: $lost of $races"
 fi
 cd / && rm -rf "$dir"

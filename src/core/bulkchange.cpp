@@ -1,39 +1,17 @@
 #include "bulkchange.h"
 
-#include "blanks.h"
 #include "codepage.h"
 #include "itemlist.h"
+#include "readsback.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr char kCtrlZ = '\x1a';
-
-// What in bytes the reader would not give back as they are, in words, or an empty string.
-QString unreadable(QByteArrayView bytes) {
-    for (const char c : bytes) {
-        if (c == '\r' || c == '\n')
-            return QStringLiteral("a line break");
-        if (c == kCtrlZ)
-            return QStringLiteral("a Ctrl-Z");
-    }
-    if (!bytes.isEmpty() && (isBlank(bytes.front()) || isBlank(bytes.back())))
-        return QStringLiteral("blanks at its ends");
-    return {};
-}
-
-QString keyProblem(const QByteArray &key, const QString &what) {
-    const QString named = what + QStringLiteral(" \"") + CodePage::toUnicode(key) + u'"';
+QString keyProblem(const QByteArray &key, QStringView what) {
     if (key.isEmpty())
-        return what + QStringLiteral(" is empty");
-    if (const QString wrong = unreadable(key); !wrong.isEmpty())
-        return named + QStringLiteral(" holds ") + wrong;
-    if (key.contains(':'))
-        return named + QStringLiteral(" holds \":\"");
-    if (key.contains('='))
-        return named + QStringLiteral(" holds \"=\"");
-    return {};
+        return what.toString() + QStringLiteral(" is empty");
+    return ReadsBack::keyProblem(key, what);
 }
 
 QByteArray line(QByteArrayView key, QByteArrayView value) {
@@ -71,14 +49,12 @@ BulkChange BulkChange::removeKey(QByteArray key) {
 }
 
 QString BulkChange::problem() const {
-    if (const QString wrong = keyProblem(m_key, QStringLiteral("the key")); !wrong.isEmpty())
+    if (const QString wrong = keyProblem(m_key, u"the key"); !wrong.isEmpty())
         return wrong;
     if (m_operation == Operation::RenameKey)
-        return keyProblem(m_argument, QStringLiteral("the new key"));
-    if (m_operation == Operation::SetValue) {
-        if (const QString wrong = unreadable(m_argument); !wrong.isEmpty())
-            return QStringLiteral("the value holds ") + wrong;
-    }
+        return keyProblem(m_argument, u"the new key");
+    if (m_operation == Operation::SetValue)
+        return ReadsBack::valueProblem(m_key, m_argument);
     return {};
 }
 

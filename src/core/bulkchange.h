@@ -35,8 +35,7 @@ public:
     const QByteArray &argument() const { return m_argument; }
 
     // What keeps the change from being made, in words, or an empty string: an empty key, or a key
-    // or value that would not read back as itself once written (a line break or Ctrl-Z, ":" or
-    // "=" in a key, blanks at either end of a key or value, which the reader trims).
+    // or value that would not read back as itself once written (ReadsBack).
     QString problem() const;
 
     struct Counts {

@@ -10,11 +10,11 @@ class ItemList;
 // the code page; a character it has no byte for is refused, never replaced.
 namespace CatalogueImport {
 
-// Appends the items of json to items, each named by its last NAZEV value or "[UNNAMED]", so that
-// WriteCatalogue() gives the bytes it gives for the catalogue exported. Returns an empty string,
-// or what is wrong with the item and line it was found in: not JSON or not of that shape, or a line
-// that would not read back as itself once written (a key or value holding CR, LF or Ctrl-Z, a key
-// holding ":" or "=", a line without a value, an item without lines). Items before it stay.
+// Appends the items of json to items, each named as the reader names it (ReadsBack::nameOf()), so
+// that WriteCatalogue() gives the bytes it gives for the catalogue exported. Returns an empty
+// string, or what is wrong with the item and line it was found in: not JSON or not of that shape,
+// or a line that would not read back as itself once written (ReadsBack::lineProblem(), a line
+// without a value, an item without lines). Items before it stay.
 // Memory: the JSON document as Qt holds it, plus the items.
 QString readJson(QByteArrayView json, ItemList &items);
 

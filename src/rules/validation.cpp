@@ -15,7 +15,8 @@
 namespace {
 
 // A row split at its first "="; without one, key and value are both empty. The tag holds the
-// key's length and its first bytes, so that most keys compare as one integer.
+// low bits of the key's length and its first bytes, so that most different keys differ in one
+// integer; equal tags still need the whole lengths and the rest of the bytes compared.
 struct Row {
     QByteArrayView key;
     QByteArrayView value;
@@ -47,7 +48,7 @@ Row split(QByteArrayView line) {
 }
 
 bool sameKey(const Row &a, const Row &b) {
-    if (a.tag != b.tag)
+    if (a.tag != b.tag || a.key.size() != b.key.size())
         return false;
     const qsizetype size = a.key.size();
     return size <= kTagBytes || std::memcmp(a.key.data() + kTagBytes, b.key.data() + kTagBytes,

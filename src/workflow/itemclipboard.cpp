@@ -4,6 +4,7 @@
 #include "cataloguewriter.h"
 #include "codepage.h"
 #include "messagelog.h"
+#include "readsback.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -45,6 +46,20 @@ std::optional<QList<ItemList::Entry>> exactEntries(const QByteArray &bytes) {
     return entries;
 }
 
+// Why entries would not read back as themselves once written, for the paste's report: the first
+// entry that would not, or an empty text.
+QByteArray unreadable(const QList<ItemList::Entry> &entries) {
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const ItemList::Entry &entry = entries.at(i);
+        if (const QString wrong = ReadsBack::entryProblem(entry.name, entry.record);
+            !wrong.isEmpty()) {
+            const QString text = QStringLiteral("item %1: ").arg(i + 1) + wrong;
+            return CodePage::fromUnicode(text).value_or(text.toUtf8());
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 std::unique_ptr<QMimeData> ItemClipboard::mimeData(const QList<ItemList::Entry> &entries) {
@@ -64,8 +79,14 @@ ItemClipboard::Read ItemClipboard::read(const QMimeData &data) {
     Read read;
     if (data.hasFormat(mimeType())) {
         if (std::optional<QList<ItemList::Entry>> exact = exactEntries(data.data(mimeType()))) {
-            read.entries = std::move(*exact);
-            return read;
+            // Taken only as the same entries would come from their text.
+            const QByteArray wrong = unreadable(*exact);
+            if (wrong.isEmpty()) {
+                read.entries = std::move(*exact);
+                return read;
+            }
+            read.messages.append("The items as copied would not read back (" + wrong + ")" +
+                                 (data.hasText() ? ", so their text was read" : ""));
         }
     }
     if (!data.hasText())
@@ -85,9 +106,13 @@ ItemClipboard::Read ItemClipboard::read(const QMimeData &data) {
     ItemList list;
     MessageLog log;
     ReadCatalogue(device, list, log);
-    read.messages = log.lines();
+    read.messages.append(log.lines());
     read.entries.reserve(list.count());
     for (qsizetype i = 0; i < list.count(); ++i)
         read.entries.append({list.name(i), list.record(i)});
+    if (const QByteArray wrong = unreadable(read.entries); !wrong.isEmpty()) {
+        read.entries.clear();
+        read.messages.append("The text would not read back (" + wrong + ")");
+    }
     return read;
 }

@@ -18,8 +18,9 @@ public:
 
     static std::unique_ptr<QMimeData> mimeData(const QList<ItemList::Entry> &entries);
 
-    // What a paste of some clipboard data takes: the exact entries when it holds them, else the
-    // entries its text reads as, with the reader's messages (or why the text was not read).
+    // What a paste of some clipboard data takes: the exact entries when it holds them and each
+    // reads back as itself (ReadsBack::entryProblem()), else the entries its text reads as when
+    // each of those does, with the reader's messages and why entries were not taken.
     struct Read {
         QList<ItemList::Entry> entries;
         QList<QByteArray> messages;

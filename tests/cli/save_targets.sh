@@ -111,6 +111,8 @@ line break in a key|["X\r\nTYP","v"]|the key "X\\r\\nTYP" holds a line break
 colon in a key|["TYP:x","v"]|the key "TYP:x" holds ":"
 equals in a key|["A=B","v"]|the key "A=B" holds "="
 line without a value|["garbage"]|has no value
+blank before a key|[" NAZEV","Hidden"]|the key " NAZEV" begins with a blank
+blank after a value|["URL","x "]|the value of "URL" ends with a blank
 ROWS
 
 # A backup beside a file: an interrupted save, whose journal tells what the file should hold.

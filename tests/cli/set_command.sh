@@ -94,7 +94,10 @@ an unknown option|2|^vandrel-cli: unknown option "--partal"; see vandrel-cli set
 not a regular expression|2|^vandrel-cli: --match: "\(x" is not a regular expression: ||"$cli" set --match '(x' --remove URL cat.deu out.deu; ./untouched $?
 an empty --match|2|^vandrel-cli: --match: "" is empty$||"$cli" set --match '' --remove URL cat.deu out.deu; ./untouched $?
 a key that would not read back|2|^vandrel-cli: the key "A:B" holds ":"; it would not read back$||"$cli" set --key A:B --value 1 cat.deu out.deu; ./untouched $?
-a value that would not read back|2|^vandrel-cli: the value holds a line break; it would not read back$||"$cli" set --key A --value $'1\n2' cat.deu out.deu; ./untouched $?
+a value that would not read back|2|^vandrel-cli: the value of "A" holds a line break; it would not read back$||"$cli" set --key A --value $'1\n2' cat.deu out.deu; ./untouched $?
+a value with a blank before it|2|^vandrel-cli: the value of "NAZEV" begins with a blank; it would not read back$||"$cli" set --key NAZEV --value ' Hidden' cat.deu out.deu; ./untouched $?
+a new key with a blank after it|2|^vandrel-cli: the new key "LINK\\x09" ends with a blank; it would not read back$||"$cli" set --rename URL $'LINK\t' cat.deu out.deu; ./untouched $?
+a value with a Ctrl-Z|2|^vandrel-cli: the value of "URL" holds a Ctrl-Z; it would not read back$||"$cli" set --key URL --value $'a\x1ab' cat.deu out.deu; ./untouched $?
 a character the code page lacks|2|^vandrel-cli: --value: "✓" holds "✓", which windows-1250 cannot hold$||"$cli" set --key A --value ✓ cat.deu out.deu; ./untouched $?
 a key that is not UTF-8|2|^vandrel-cli: --remove: ".*" is not UTF-8 text$||"$cli" set --remove $'\xe9' cat.deu out.deu; ./untouched $?
 ROWS

@@ -252,6 +252,19 @@ private Q_SLOTS:
         QTest::newRow("equals in a key")
             << QByteArray(R"(["A=B","c"])")
             << QStringLiteral("item 2: line 2: the key \"A=B\" holds \"=\"");
+        // The reader trims blanks around keys and values: " NAZEV" would name the item "Hidden".
+        QTest::newRow("blank before a key")
+            << QByteArray(R"([" NAZEV","Hidden"])")
+            << QStringLiteral("item 2: line 2: the key \" NAZEV\" begins with a blank");
+        QTest::newRow("tab after a key")
+            << QByteArray(R"(["URL\t","x"])")
+            << QStringLiteral("item 2: line 2: the key \"URL\\x09\" ends with a blank");
+        QTest::newRow("blank after a value")
+            << QByteArray(R"(["URL","x "])")
+            << QStringLiteral("item 2: line 2: the value of \"URL\" ends with a blank");
+        QTest::newRow("value of one blank")
+            << QByteArray(R"(["URL"," "])")
+            << QStringLiteral("item 2: line 2: the value of \"URL\" begins with a blank");
         QTest::newRow("line without a value")
             << QByteArray(R"(["garbage"])")
             << QStringLiteral("item 2: line 2 \"garbage\" has no value");

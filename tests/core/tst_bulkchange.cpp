@@ -162,21 +162,20 @@ private Q_SLOTS:
         QTest::newRow("equals sign in a new key")
             << QByteArray("rename A B=C") << QStringLiteral("the new key \"B=C\" holds \"=\"");
         QTest::newRow("line break in a key")
-            << QByteArray("remove A\nB") << QStringLiteral("the key \"A\nB\" holds a line break");
+            << QByteArray("remove A\nB") << QStringLiteral("the key \"A\\nB\" holds a line break");
         QTest::newRow("carriage return in a value")
-            << QByteArray("set A 1\r") << QStringLiteral("the value holds a line break");
+            << QByteArray("set A 1\r") << QStringLiteral("the value of \"A\" holds a line break");
         QTest::newRow("Ctrl-Z in a value")
-            << QByteArray("set A 1\x1a") << QStringLiteral("the value holds a Ctrl-Z");
+            << QByteArray("set A 1\x1a") << QStringLiteral("the value of \"A\" holds a Ctrl-Z");
         QTest::newRow("blank before a key")
-            << QByteArray("set \tA 1")
-            << QStringLiteral("the key \"\tA\" holds blanks at its ends");
+            << QByteArray("set \tA 1") << QStringLiteral("the key \"\\x09A\" begins with a blank");
         QTest::newRow("blank after a new key")
             << QByteArray("rename A B\t")
-            << QStringLiteral("the new key \"B\t\" holds blanks at its ends");
+            << QStringLiteral("the new key \"B\\x09\" ends with a blank");
         QTest::newRow("blank after a value")
-            << QByteArray("set A 1\t") << QStringLiteral("the value holds blanks at its ends");
+            << QByteArray("set A 1\t") << QStringLiteral("the value of \"A\" ends with a blank");
         QTest::newRow("blank before a value")
-            << QByteArray("set A \t1") << QStringLiteral("the value holds blanks at its ends");
+            << QByteArray("set A \t1") << QStringLiteral("the value of \"A\" begins with a blank");
         QTest::newRow("a key in the code page") << QByteArray("remove \x8a") << QString();
     }
 

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void validateGridKeepsEarlierLines();
     void faultRecords_data();
     void faultRecords();
+    void duplicateKeys_data();
+    void duplicateKeys();
     void checkArea_data();
     void checkArea();
 };
@@ -207,6 +209,79 @@ void TestValidation::faultRecords() {
     QList<Fault> faults;
     QCOMPARE(ValidateGrid(ItemRecord::fromLines(rows), faults), records.isEmpty());
     QCOMPARE(recordsOf(faults), records);
+}
+
+void TestValidation::duplicateKeys_data() {
+    QTest::addColumn<Lines>("rows");
+    QTest::addColumn<QList<int>>("duplicates"); // the earlier row of each pair, in order
+
+    // A key of prefix followed by bytes up to size.
+    auto key = [](QByteArray prefix, qsizetype size, char fill = 'x') {
+        prefix.append(QByteArray(size - prefix.size(), fill));
+        return prefix;
+    };
+    const qsizetype wrap = 65536;
+
+    QTest::newRow("same long key") << Lines{"POPISEK1=a", "POPISEK1=b"} << QList<int>{0};
+    QTest::newRow("long keys differing last") << Lines{"POPISEK1=a", "POPISEK2=b"} << QList<int>{};
+    QTest::newRow("one key a prefix of the other")
+        << Lines{"POPIS=a", "POPISEK=b", "POPISE=c"} << QList<int>{};
+    // Lengths that differ by 65,536 with the same first six bytes: different keys, and the
+    // shorter one is not read past its end whichever comes first.
+    QTest::newRow("lengths differ by 65536, shorter first")
+        << Lines{key("POPISEK", 7) + "=a", key("POPISEK", 7 + wrap) + "=b"} << QList<int>{};
+    QTest::newRow("lengths differ by 65536, longer first")
+        << Lines{key("POPISEK", 7 + wrap) + "=a", key("POPISEK", 7) + "=b"} << QList<int>{};
+    QTest::newRow("lengths differ by 65536, short key")
+        << Lines{"URL=a", key(QByteArray("URL\0\0\0", 6), 3 + wrap) + "=b"} << QList<int>{};
+    QTest::newRow("lengths differ by 131072")
+        << Lines{key("POPISEK", 8) + "=a", key("POPISEK", 8 + 2 * wrap) + "=b"} << QList<int>{};
+    QTest::newRow("two equal keys of 65543 bytes")
+        << Lines{key("POPISEK", 7 + wrap) + "=a", key("POPISEK", 7) + "=b",
+                 key("POPISEK", 7 + wrap) + "=c"}
+        << QList<int>{0};
+    // Only the key exactly ICON may repeat, not one that shares its first bytes and the low bits
+    // of its length.
+    const QByteArray iconLike = key(QByteArray("ICON\0\0", 6), 4 + wrap, '\0');
+    QTest::newRow("ICON and a longer key like it")
+        << Lines{"ICON=a", iconLike + "=b", "ICON=c", iconLike + "=d"} << QList<int>{1};
+
+    // Exact comparison: the code page's letters in another case are another key.
+    QTest::newRow("S caron in both cases") << Lines{"\x8aKOLA=a", "\x9aKOLA=b"} << QList<int>{};
+    QTest::newRow("accented letters in another case")
+        << Lines{"POPIS\xc8\xc1ST=a", "POPIS\xe8\xe1ST=b", "popis\xe8\xe1st=c"} << QList<int>{};
+    QTest::newRow("accented letters the same")
+        << Lines{"POPIS\xc8\xc1ST=a", "POPIS\xc8\xc1ST=b"} << QList<int>{0};
+}
+
+void TestValidation::duplicateKeys() {
+    QFETCH(Lines, rows);
+    QFETCH(QList<int>, duplicates);
+
+    // The rows alone are compared pairwise; with many more after them their keys are counted.
+    Lines many = rows;
+    for (int i = 0; i < 70; ++i)
+        many << "K" + QByteArray::number(i) + "=v";
+    for (const Lines &lines : {rows, many}) {
+        QList<int> found;
+        QList<Fault> faults;
+        ValidateGrid(ItemRecord::fromLines(lines), faults);
+        for (const Fault &f : faults) {
+            if (f.kind == Fault::Kind::DuplicateKey) {
+                QCOMPARE(f.key, ItemRecord::keyOf(lines[f.row]).toByteArray());
+                found << f.row;
+            }
+        }
+        QCOMPARE(found, duplicates);
+
+        // The grid's rows, each in a buffer of its own.
+        MessageLog log;
+        ValidateGrid(lines, log);
+        qsizetype reported = 0;
+        for (const Fault &f : log.faults())
+            reported += f.kind == Fault::Kind::DuplicateKey;
+        QCOMPARE(reported, duplicates.size());
+    }
 }
 
 void TestValidation::validateGridKeepsEarlierLines() {

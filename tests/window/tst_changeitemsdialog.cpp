@@ -77,6 +77,14 @@ private Q_SLOTS:
             << true << 0 << QStringLiteral("A:B") << QStringLiteral("1")
             << QStringLiteral("The key \"A:B\" holds \":\"") << QByteArrayList{}
             << QStringLiteral("");
+        QTest::newRow("a value with a blank before it")
+            << true << 0 << QStringLiteral("NAZEV") << QStringLiteral(" Hidden")
+            << QStringLiteral("The value of \"NAZEV\" begins with a blank") << QByteArrayList{}
+            << QStringLiteral("");
+        QTest::newRow("a new key with a blank after it")
+            << true << 1 << QStringLiteral("URL") << QStringLiteral("LINK ")
+            << QStringLiteral("The new key \"LINK \" ends with a blank") << QByteArrayList{}
+            << QStringLiteral("");
         QTest::newRow("no key") << true << 2 << QStringLiteral("") << QStringLiteral("")
                                 << QStringLiteral("The key is empty") << QByteArrayList{}
                                 << QStringLiteral("");

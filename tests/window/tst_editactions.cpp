@@ -3,6 +3,7 @@
 #include "editingworkflow.h"
 #include "findbar.h"
 #include "historyview.h"
+#include "itemclipboard.h"
 #include "itemlistview.h"
 #include "keyvaluegrid.h"
 #include "scriptedform.h"
@@ -44,9 +45,7 @@ class TestEditActions : public QObject {
     QTemporaryDir m_dir;
     FixedClock m_clock;
 
-    std::unique_ptr<ScriptedForm> makeWindow() {
-        return ScriptedForm::makeActive(m_clock);
-    }
+    std::unique_ptr<ScriptedForm> makeWindow() { return ScriptedForm::makeActive(m_clock); }
 
     void loadCatalogue(ScriptedForm &w) {
         const QString path = m_dir.filePath(QStringLiteral("three.deu"));
@@ -268,6 +267,35 @@ private slots:
             QTest::keyClick(w->form->list(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(listNames(*w->form), (QStringList{u"Mail"_qs, u"Web"_qs, u"Ftp"_qs}));
         QVERIFY(w->prompter.unexpected.isEmpty());
+        QVERIFY(w->errors.isEmpty());
+    }
+
+    // Items of the editor's own type that another program put on the clipboard, with a line
+    // holding CR LF and a block: Ctrl+V on the list takes what their text reads as, so that the
+    // list shows every item that Save writes and a load of the file gives the same list.
+    void pasteOfForeignItemsShowsWhatSaveWrites() {
+        auto w = makeWindow();
+        loadCatalogue(*w);
+        clickListRow(*w->form, 0);
+        QGuiApplication::clipboard()->setMimeData(
+            ItemClipboard::mimeData(
+                {{"Copy", ItemRecord::fromLines({"NAZEV=Copy", "URL=x\r\n\r\nNAZEV:Hidden"})}})
+                .release());
+        w->form->list()->setFocus();
+        QTest::keyClick(w->form->list(), Qt::Key_V, Qt::ControlModifier);
+        const QStringList names{u"Mail"_qs, u"Copy"_qs, u"Hidden"_qs, u"Web"_qs, u"Ftp"_qs};
+        QCOMPARE(listNames(*w->form), names);
+        QCOMPARE(w->form->statusLine()->outcomeLabel()->text(),
+                 u"Pasted 2 items: The items as copied would not read back (item 1: line 2: the "
+                 "value of \"URL\" holds a line break), so their text was read"_qs);
+
+        const QString out = m_dir.filePath(QStringLiteral("pasted.deu"));
+        w->prompter.saveChoices << out;
+        w->form->Save1()->trigger();
+        w->prompter.openChoices << out;
+        w->form->Load1()->trigger();
+        QCOMPARE(listNames(*w->form), names);
+        QVERIFY(w->prompter.scriptUsedUp());
         QVERIFY(w->errors.isEmpty());
     }
 

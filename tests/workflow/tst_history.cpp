@@ -1,5 +1,6 @@
 #include "editingworkflow.h"
 
+#include "cataloguereader.h"
 #include "cataloguewriter.h"
 #include "codepage.h"
 #include "filepath.h"
@@ -7,6 +8,7 @@
 #include "historymodel.h"
 #include "itemclipboard.h"
 #include "itemlistwatcher.h"
+#include "messagelog.h"
 #include "problemsmodel.h"
 #include "scriptedprompter.h"
 
@@ -133,6 +135,8 @@ private slots:
     void insertReachesEveryObserver_data();
     void insertReachesEveryObserver();
     void clipboardKeepsEntriesExactly();
+    void clipboardTakesOnlyWhatReadsBack_data();
+    void clipboardTakesOnlyWhatReadsBack();
     void textPastesAsItems_data();
     void textPastesAsItems();
     void changeRecordsFollowsTheGrid();
@@ -531,15 +535,13 @@ void TestHistory::insertReachesEveryObserver() {
     QCOMPARE(problemRows(problems), problemRows(fresh));
 }
 
-// The exact entries survive the clipboard byte for byte, also what the writer cannot write back
-// (a line without "=", bytes no code page assigns, a name other than NAZEV's); the text is the
-// writer's.
+// The exact entries survive the clipboard byte for byte, bytes no code page assigns and a NUL
+// included; the text is the writer's.
 void TestHistory::clipboardKeepsEntriesExactly() {
     ItemList list;
-    list.append("Shown name", ItemRecord::fromLines({"NAZEV=Other", "no equals sign",
-                                                     QByteArray("K=\x81\x98\x00z", 6),
-                                                     "LONG=" + QByteArray(100, 'x') + "\\"}));
-    list.append("", ItemRecord());
+    list.append("Other", ItemRecord::fromLines({"NAZEV=Other", QByteArray("K=\x81\x98\x00z", 6),
+                                                "LONG=" + QByteArray(100, 'x') + "\\"}));
+    list.append("[UNNAMED]", ItemRecord::fromLines({"TYP=x", "=v"}));
     const std::unique_ptr<QMimeData> data = ItemClipboard::mimeData(entries(list));
     QBuffer written;
     written.open(QIODevice::WriteOnly);
@@ -560,6 +562,118 @@ void TestHistory::clipboardKeepsEntriesExactly() {
     const ItemClipboard::Read fallback = ItemClipboard::read(damaged);
     QCOMPARE(fallback.entries.size(), 1);
     QCOMPARE(fallback.entries.at(0).name, QByteArray("Q"));
+}
+
+// Entries of our own type that another program put on the clipboard are taken only when each
+// reads back as itself; otherwise the text is read, as a file is, so that what Paste shows is
+// what Save writes. Each entry "name|line|line...".
+void TestHistory::clipboardTakesOnlyWhatReadsBack_data() {
+    QTest::addColumn<Lines>("copied");
+    QTest::addColumn<QString>("text"); // "<written>": the writer's text of copied; "<none>"
+    QTest::addColumn<Lines>("pasted");
+    QTest::addColumn<QString>("report");
+
+    const QString written = u"<written>"_qs;
+    const QString readText = u"), so their text was read"_qs;
+    QTest::newRow("entries that read back")
+        << Lines{"Mail|NAZEV=Mail|URL=u", "[UNNAMED]|TYP=x"} << u"NAZEV: Other\n"_qs
+        << Lines{"Mail|NAZEV=Mail|URL=u", "[UNNAMED]|TYP=x"} << u"Pasted 2 items"_qs;
+    QTest::newRow("CR LF and a block in a value")
+        << Lines{"Mail|NAZEV=Mail|URL=x\r\n\r\nNAZEV:Hidden"} << written
+        << Lines{"Mail|NAZEV=Mail|URL=x", "Hidden|NAZEV=Hidden"}
+        << u"Pasted 2 items: The items as copied would not read back (item 1: line 2: the value "
+           "of \"URL\" holds a line break"_qs +
+               readText;
+    QTest::newRow("a line without =")
+        << Lines{"Mail|NAZEV=Mail|TYP=x", "Web|NAZEV=Web|garbage"} << written
+        << Lines{"Mail|NAZEV=Mail|TYP=x"}
+        << u"Pasted 1 item: The items as copied would not read back (item 2: line 2: "
+           "\"garbage\" has no \"=\""_qs +
+               readText + u"; PARSER: Line 5: No \":\", \"garbage\" found..."_qs;
+    QTest::newRow("a key holding :")
+        << Lines{"Mail|NAZEV=Mail|A:B=1"} << written << Lines{"Mail|NAZEV=Mail|A=B:1"}
+        << u"Pasted 1 item: The items as copied would not read back (item 1: line 2: the key "
+           "\"A:B\" holds \":\""_qs +
+               readText;
+    QTest::newRow("a Ctrl-Z in a value")
+        << Lines{"Mail|NAZEV=Mail|URL=a\x1a"
+                 "b"}
+        << written << Lines{"Mail|NAZEV=Mail|URL=a"}
+        << u"Pasted 1 item: The items as copied would not read back (item 1: line 2: the value "
+           "of \"URL\" holds a Ctrl-Z"_qs +
+               readText;
+    QTest::newRow("blanks around a key")
+        << Lines{"Hidden| NAZEV =Hidden"} << written << Lines{"Hidden|NAZEV=Hidden"}
+        << u"Pasted 1 item: The items as copied would not read back (item 1: line 1: the key "
+           "\" NAZEV \" begins with a blank"_qs +
+               readText;
+    QTest::newRow("a name other than NAZEV's")
+        << Lines{"Hidden|NAZEV=Shown"} << written << Lines{"Shown|NAZEV=Shown"}
+        << u"Pasted 1 item: The items as copied would not read back (item 1: the name "
+           "\"Hidden\" reads back as \"Shown\""_qs +
+               readText;
+    QTest::newRow("an item without lines")
+        << Lines{"Mail|NAZEV=Mail", "[UNNAMED]"} << written << Lines{"Mail|NAZEV=Mail"}
+        << u"Pasted 1 item: The items as copied would not read back (item 2: has no lines"_qs +
+               readText;
+    QTest::newRow("no text beside them")
+        << Lines{"Mail|NAZEV=Mail|URL=x\ny"} << u"<none>"_qs << Lines{}
+        << u"Nothing to paste: The items as copied would not read back (item 1: line 2: the "
+           "value of \"URL\" holds a line break)"_qs;
+    // The reader keeps "=" in a key; a blank before it would be trimmed once written.
+    QTest::newRow("text that would not read back")
+        << Lines{} << u"NAZEV: a\nA =B: v\n"_qs << Lines{}
+        << u"Nothing to paste: The text would not read back (item 1: line 2: the key \"A \" "
+           "ends with a blank)"_qs;
+}
+
+void TestHistory::clipboardTakesOnlyWhatReadsBack() {
+    QFETCH(Lines, copied);
+    QFETCH(QString, text);
+    QFETCH(Lines, pasted);
+    QFETCH(QString, report);
+
+    QList<ItemList::Entry> crafted;
+    for (const QByteArray &entry : std::as_const(copied)) {
+        Lines lines = entry.split('|');
+        const QByteArray name = lines.takeFirst();
+        crafted.append({name, ItemRecord::fromLines(lines)});
+    }
+    QMimeData data;
+    if (!crafted.isEmpty())
+        data.setData(ItemClipboard::mimeType(),
+                     ItemClipboard::mimeData(crafted)->data(ItemClipboard::mimeType()));
+    if (text == u"<written>")
+        data.setText(ItemClipboard::mimeData(crafted)->text());
+    else if (text != u"<none>")
+        data.setText(text);
+
+    Session s;
+    s.load(fixture("catalogue.deu"));
+    s.select(0);
+    QSignalSpy reported(&s.workflow, &EditingWorkflow::clipboardReported);
+    s.workflow.pasteItems(data);
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(reported.at(0).at(0).toString(), report);
+    Lines shown;
+    for (qsizetype i = 1; i < 1 + s.items().count() - 3; ++i)
+        shown << s.items().name(i) + '|' + s.items().record(i).lines().join('|');
+    QCOMPARE(shown, pasted);
+
+    // What the list shows is what a save and a load give.
+    QBuffer saved;
+    saved.open(QIODevice::WriteOnly);
+    WriteCatalogue(saved, s.items());
+    saved.close();
+    saved.open(QIODevice::ReadOnly);
+    ItemList back;
+    MessageLog log;
+    ReadCatalogue(saved, back, log);
+    QCOMPARE(back.count(), s.items().count());
+    for (qsizetype i = 0; i < back.count(); ++i) {
+        QCOMPARE(back.name(i), s.items().name(i));
+        QVERIFY(back.record(i) == s.items().record(i));
+    }
 }
 
 // Text from elsewhere reads as the catalogue reader reads a file; its messages are reported, and

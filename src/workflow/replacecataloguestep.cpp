@@ -3,9 +3,11 @@
 #include <utility>
 
 ReplaceCatalogueStep::ReplaceCatalogueStep(Target &target, const QString &text, ItemList before,
-                                           qsizetype selectionBefore)
+                                           qsizetype selectionBefore,
+                                           std::optional<CatalogueFileState> fileBefore)
     : CatalogueStep(target, text, selectionBefore, -1)
-    , m_other(std::move(before)) {
+    , m_other(std::move(before))
+    , m_otherFile(std::move(fileBefore)) {
     markApplied();
 }
 
@@ -14,6 +16,8 @@ void ReplaceCatalogueStep::swapLists(ItemList &items) {
     ItemList current(std::move(items));
     items = std::move(m_other);
     m_other = std::move(current);
+    if (m_otherFile)
+        target().exchangeFileState(*m_otherFile);
 }
 
 void ReplaceCatalogueStep::apply(ItemList &items) {

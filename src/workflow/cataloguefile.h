@@ -1,8 +1,10 @@
 #pragma once
 
 #include "filestamp.h"
+#include "messagelog.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -40,6 +42,9 @@ struct CatalogueFile {
     std::optional<OnDisk> onDisk;
     // What the last Load left unread; gone after a save onto that file, File New or a Load.
     std::optional<PartialRead> partialRead;
+    // The reader's messages of the Load that made the catalogue; none after File New or an
+    // import.
+    QList<Fault> readerFaults;
 };
 
 // What a whole catalogue belongs to besides its items: its file and the positions of its history

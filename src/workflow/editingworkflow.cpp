@@ -405,10 +405,16 @@ void EditingWorkflow::fileNew() {
     setListSelection(-1);
     setLastItemIndex(-1);
     m_rows.clear();
-    m_log.clear();
     const int steps = m_history.count();
-    replaceWholeCatalogue(QStringLiteral("File New"), selected);
-    m_file.partialRead.reset();
+    {
+        // One replacement, told once the catalogue has no reader's messages either.
+        ObservedListModel::BulkChange listChange(m_itemListModel);
+        ObservedListModel::BulkChange logChange(m_messageLogModel);
+        m_log.clear();
+        replaceWholeCatalogue(QStringLiteral("File New"), selected);
+        m_file.partialRead.reset();
+        m_file.readerFaults.clear();
+    }
     // Nothing to lose here; the file keeps what was last written to it.
     setPositions(m_history.index(), m_writtenPosition);
     if (m_history.count() != steps)
@@ -512,7 +518,8 @@ ReadOutcome EditingWorkflow::load(const FilePath &file) {
 
     // Taken before reading: a change made while the file is read shows at the next save.
     const std::optional<FileStamp> stamp = FileStamp::of(file.native());
-    m_file = CatalogueFile{path, path, file.native(), file.native(), std::nullopt, std::nullopt};
+    m_file =
+        CatalogueFile{path, path, file.native(), file.native(), std::nullopt, std::nullopt, {}};
     if (stamp)
         m_file.onDisk = CatalogueFile::OnDisk{file.native(), *stamp, std::nullopt};
     // What is in the list now is what the file holds, or its part that could be read.
@@ -526,13 +533,16 @@ ReadOutcome EditingWorkflow::load(const FilePath &file) {
         // What was not read must not be lost by a save onto the same file either.
         if (stamp)
             m_file.partialRead = PartialRead{*stamp, 0, -1, -1, 0};
+        m_file.readerFaults = m_log.faults();
         Q_EMIT fileActionReported(QStringLiteral("Could not load %1: %2").arg(path, error.text()));
         throw;
     } catch (...) {
         if (stamp)
             m_file.partialRead = PartialRead{*stamp, 0, -1, -1, 0};
+        m_file.readerFaults = m_log.faults();
         throw;
     }
+    m_file.readerFaults = m_log.faults();
     recordLoaded(file, stamp, outcome);
     return outcome;
 }
@@ -571,6 +581,7 @@ void EditingWorkflow::takeItems(FreshCatalogue &fresh) {
         m_items.append(fresh.items.name(i), fresh.items.record(i));
     fresh.items.clear();
     appendReaderLog(fresh.log);
+    m_file.readerFaults = m_log.faults();
 }
 
 void EditingWorkflow::appendReaderLog(const MessageLog &read) {
@@ -601,7 +612,7 @@ EditingWorkflow::Replacement EditingWorkflow::takeDroppedFile(const FilePath &fi
 
     if (fresh->source == FreshCatalogue::Source::ExportJson) {
         importItems(*fresh);
-        m_file = CatalogueFile{m_file.loadedPath, {}, m_file.loadedNative, {}, {}, {}};
+        m_file = CatalogueFile{m_file.loadedPath, {}, m_file.loadedNative, {}, {}, {}, {}};
         setModified(true);
         Q_EMIT fileChanged();
         Q_EMIT fileActionReported(
@@ -621,10 +632,12 @@ EditingWorkflow::Replacement EditingWorkflow::takeDroppedFile(const FilePath &fi
                               selected);
         m_items = std::move(fresh->items);
         appendReaderLog(fresh->log);
+        m_file =
+            CatalogueFile{path, path, file.native(), file.native(), std::nullopt, std::nullopt, {}};
+        if (fresh->stamp)
+            m_file.onDisk = CatalogueFile::OnDisk{file.native(), *fresh->stamp, std::nullopt};
+        m_file.readerFaults = m_log.faults();
     }
-    m_file = CatalogueFile{path, path, file.native(), file.native(), std::nullopt, std::nullopt};
-    if (fresh->stamp)
-        m_file.onDisk = CatalogueFile::OnDisk{file.native(), *fresh->stamp, std::nullopt};
     setPositions(m_history.index(), -1);
     Q_EMIT fileChanged();
     recordLoaded(file, fresh->stamp, fresh->outcome);
@@ -650,7 +663,7 @@ EditingWorkflow::Replacement EditingWorkflow::importJson(const FilePath &file) {
     }
     importItems(*fresh);
     // The catalogue belongs to no file yet: File > Save asks where it goes.
-    m_file = CatalogueFile{m_file.loadedPath, {}, m_file.loadedNative, {}, {}, {}};
+    m_file = CatalogueFile{m_file.loadedPath, {}, m_file.loadedNative, {}, {}, {}, {}};
     setModified(true);
     Q_EMIT fileChanged();
     Q_EMIT fileActionReported(

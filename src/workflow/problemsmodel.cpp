@@ -73,10 +73,10 @@ ProblemsModel::~ProblemsModel() {
 }
 
 void ProblemsModel::follow(EditingWorkflow &workflow) {
-    // Load replaces the list after it has emptied the log, which then holds the reader's
-    // faults; nothing else replaces it.
-    m_readerFaults = [&workflow] { return workflow.log().faults(); };
-    restart(readerProblems(workflow.log().faults()));
+    // Every replacement of the list (Load, a drop, File New, an import, their Undo) comes with
+    // the reader's faults of the file it was read from, if any.
+    m_readerFaults = [&workflow] { return workflow.file().readerFaults; };
+    restart(readerProblems(workflow.file().readerFaults));
 }
 
 QList<Problem> ProblemsModel::readerProblems(const QList<Fault> &faults) {

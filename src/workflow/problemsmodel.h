@@ -41,8 +41,9 @@ public:
                            QObject *parent = nullptr);
     ~ProblemsModel() override;
 
-    // Takes the reader's messages from the workflow's log whenever the list is replaced (a
-    // Load) and checks the catalogue at once. The workflow must outlive the model.
+    // Takes the reader's messages of the file the catalogue was read from (the workflow's
+    // file()) whenever the list is replaced (Load, a drop, File New, their Undo) and checks the
+    // catalogue at once. The workflow must outlive the model.
     void follow(EditingWorkflow &workflow);
 
     // Checks every item again.

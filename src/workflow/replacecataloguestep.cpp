@@ -12,12 +12,13 @@ ReplaceCatalogueStep::ReplaceCatalogueStep(Target &target, const QString &text, 
 }
 
 void ReplaceCatalogueStep::swapLists(ItemList &items) {
+    // The file first: those told of the replacement find what belongs to the list moved in.
+    if (m_otherFile)
+        target().exchangeFileState(*m_otherFile);
     // Moving out reports nothing; moving in is one replacement.
     ItemList current(std::move(items));
     items = std::move(m_other);
     m_other = std::move(current);
-    if (m_otherFile)
-        target().exchangeFileState(*m_otherFile);
 }
 
 void ReplaceCatalogueStep::apply(ItemList &items) {

@@ -853,6 +853,8 @@ void TestEditingWorkflow::loadOffersTheBackup() {
              QStringList{QStringLiteral("A save of %1 was interrupted; restore the previous "
                                         "content from the backup?")
                              .arg(path)});
+    // Enter keeps the file as it is: the question's default is No.
+    QCOMPARE(s.prompter.defaultNoQuestions, s.prompter.questions);
     QCOMPARE(fileBytes(path), restored ? before : cut);
     QCOMPARE(SaveBackup::find(path).has_value(), !restored);
     QCOMPARE(s.items().count(), restored ? 3 : 1);

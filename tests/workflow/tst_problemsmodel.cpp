@@ -1,5 +1,6 @@
 #include "editingworkflow.h"
 #include "filebytes.h"
+#include "filepath.h"
 #include "gridrows.h"
 #include "itemchecker.h"
 #include "itemlist.h"
@@ -225,6 +226,44 @@ private Q_SLOTS:
                 u" | Error | PARSER: Line 1: No \":\", \"no colon here\" found... | 1 | -1"_qs});
     }
 
+    // A dropped catalogue file lists its reader's messages as a Load of it does; Undo of a Load,
+    // a drop or File New gives back the problems of the catalogue before, its reader's messages
+    // among them.
+    void readerMessagesFollowDropsAndUndo() {
+        Session dropped;
+        QCOMPARE(dropped.workflow.takeDroppedFile(FilePath::fromText(kProblems)),
+                 EditingWorkflow::Replacement::Replaced);
+        QCOMPARE(dropped.table(), loadedTable());
+
+        QTemporaryDir dir;
+        const QString other = dir.filePath(QStringLiteral("other.deu"));
+        QVERIFY(writeFile(other, "TYP: Web\r\nNAZEV: A\r\n\r\nTYP: Web\r\n\r\nno colon\r\n"));
+        Session s;
+        s.load(kProblems);
+        s.load(other);
+        const QStringList otherTable = s.table();
+        QCOMPARE(otherTable,
+                 (QStringList{
+                     u" | Error | PARSER: Line 5: Blok nema NAZEV | 5 | -1"_qs,
+                     u" | Error | PARSER: Line 6: No \":\", \"no colon\" found... | 6 | -1"_qs,
+                     u"[UNNAMED] | Error | Chybi parametr NAZEV |  | -1"_qs,
+                 }));
+        s.workflow.undo();
+        QCOMPARE(s.table(), loadedTable());
+        QCOMPARE(s.workflow.takeDroppedFile(FilePath::fromText(other)),
+                 EditingWorkflow::Replacement::Replaced);
+        QCOMPARE(s.table(), otherTable);
+        s.workflow.undo();
+        QCOMPARE(s.table(), loadedTable());
+        s.workflow.fileNew();
+        QCOMPARE(s.problems.rowCount(), 0);
+        s.workflow.undo();
+        QCOMPARE(s.table(), loadedTable());
+        s.workflow.redo();
+        QCOMPARE(s.problems.rowCount(), 0);
+        QVERIFY(s.prompter.unexpected.isEmpty());
+    }
+
     // A problem that changes in place, and a name shown in the item column, reach the views as
     // dataChanged: a sorted view puts the row where its new text belongs.
     void changesInPlaceAreReported() {
@@ -401,7 +440,8 @@ private Q_SLOTS:
         QCOMPARE(reset.count(), 0);
         QVERIFY(bError.isValid());
         QCOMPARE(bError.data().toString(), u"Chybi parametr TYP"_qs);
-        QCOMPARE(bError.sibling(bError.row(), ProblemsModel::ItemColumn).data().toString(), u"B"_qs);
+        QCOMPARE(bError.sibling(bError.row(), ProblemsModel::ItemColumn).data().toString(),
+                 u"B"_qs);
         QCOMPARE(readerRow.row(), 0);
         QCOMPARE(readerRow.data().toString(), u"PARSER: Line 9: Blok nema NAZEV"_qs);
     }

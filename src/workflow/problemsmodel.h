@@ -17,8 +17,9 @@ class EditingWorkflow;
 class ItemList;
 class ItemRecord;
 
-// Every problem of the stored items, one row each (item name, severity, message, the file's line
-// for the reader's messages): the reader's messages of the last Load first, then item by item its
+// Every problem of the stored items, one row each (item name, or for a note about the whole
+// catalogue the number of items it concerns; severity, message, the file's line for the reader's
+// messages): the reader's messages of the last Load first, then item by item its
 // errors (a dry run of the validation), its warnings and its duplicate NAZEV / IDPOLOZKY. Read
 // only. Follows the ItemList as one of its observers: a change re-checks only the items it
 // touches, and a catalogue of many items is checked in slices between events (isChecking()).

@@ -100,7 +100,11 @@ QStringList checkedRows(const ItemList &items, const QList<Fault> &readerFaults 
         ItemChecker(QLocale::c()).checkCatalogue(items, readerFaults, true, itemOf);
     QStringList out;
     for (qsizetype i = 0; i < problems.size(); ++i) {
-        out << (itemOf[i] >= 0 ? QString::fromLatin1(items.name(itemOf[i])) : QString()) +
+        const qint64 count = problems[i].count;
+        const QString countText = count == 1  ? u"1 item"_qs
+                                  : count > 0 ? QStringLiteral("%1 items").arg(count)
+                                              : QString();
+        out << (itemOf[i] >= 0 ? QString::fromLatin1(items.name(itemOf[i])) : countText) +
                    u": "_qs + QString::fromLatin1(problems[i].message);
     }
     return out;
@@ -340,8 +344,9 @@ private Q_SLOTS:
         const QString name = u"Beta: NAZEV \"Beta\" is also used by another item"_qs;
         const QString type = u"alfa: Chybi parametr TYP"_qs;
         // An unknown key is one note about the whole catalogue.
-        const QString owner = u": Key OWNER is not a known key (1 item)"_qs;
-        const QString colour = u": Key COLOUR is not a known key (1 item)"_qs;
+        // The Item cell of a note says how many items it concerns.
+        const QString owner = u"1 item: Key OWNER is not a known key (1 item)"_qs;
+        const QString colour = u"1 item: Key COLOUR is not a known key (1 item)"_qs;
         QCOMPARE(rowsOf(shown), (QStringList{reader, type, url, name, name}));
         QCOMPARE(b.problems.summary(), u"2 errors, 3 warnings, 2 notes"_qs);
 
@@ -379,20 +384,20 @@ private Q_SLOTS:
         const auto notes = [&b] {
             QStringList out;
             for (const QString &row : rowsOf(b.problems)) {
-                if (row.startsWith(u": Key"_qs))
+                if (row.contains(u": Key"_qs))
                     out << row;
             }
             return out;
         };
-        QCOMPARE(notes(), QStringList{u": Key OWNER is not a known key (1 item)"_qs});
+        QCOMPARE(notes(), QStringList{u"1 item: Key OWNER is not a known key (1 item)"_qs});
         b.items.setRecord(1, record({"TYP=Web", "NAZEV=B", "OWNER=y"}));
-        QCOMPARE(notes(), QStringList{u": Key OWNER is not a known key (2 items)"_qs});
+        QCOMPARE(notes(), QStringList{u"2 items: Key OWNER is not a known key (2 items)"_qs});
         b.items.append("C", record({"TYP=Web", "NAZEV=C", "OWNER=z", "COLOUR=red"}));
-        QCOMPARE(notes(), (QStringList{u": Key COLOUR is not a known key (1 item)"_qs,
-                                       u": Key OWNER is not a known key (3 items)"_qs}));
+        QCOMPARE(notes(), (QStringList{u"1 item: Key COLOUR is not a known key (1 item)"_qs,
+                                       u"3 items: Key OWNER is not a known key (3 items)"_qs}));
         b.items.remove(2);
         b.items.remove(0);
-        QCOMPARE(notes(), QStringList{u": Key OWNER is not a known key (1 item)"_qs});
+        QCOMPARE(notes(), QStringList{u"1 item: Key OWNER is not a known key (1 item)"_qs});
         b.items.setRecord(0, record({"TYP=Web", "NAZEV=B"}));
         QCOMPARE(notes().join(u'|'), QString());
         QCOMPARE(b.problems.summary(), u"0 errors, 0 warnings, 0 notes"_qs);

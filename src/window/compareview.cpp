@@ -49,6 +49,11 @@ CompareView::CompareView(EditingWorkflow &workflow, QWidget *parent)
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->addButton(m_otherFile, QDialogButtonBox::ActionRole);
     buttons->addButton(m_refresh, QDialogButtonBox::ActionRole);
+    // Enter closes the window; the other buttons take a click.
+    m_close = buttons->button(QDialogButtonBox::Close);
+    m_otherFile->setAutoDefault(false);
+    m_refresh->setAutoDefault(false);
+    m_close->setDefault(true);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_file);
@@ -106,10 +111,14 @@ void CompareView::showComparison(const CatalogueComparison &comparison) {
         auto *item = new QTreeWidgetItem(
             {QStringLiteral("%1: %2 (item %3)").arg(kind, text(entry.name)).arg(index + 1)});
         item->setData(0, kIndexRole, entry.newIndex);
+        item->setToolTip(0, item->text(0));
         for (const CatalogueComparison::LineChange &line : entry.lines) {
             auto *child =
                 new QTreeWidgetItem(item, {QString(), text(line.oldLine), text(line.newLine)});
             child->setData(0, kIndexRole, entry.newIndex);
+            // A column cuts a long line short: the whole of it shows when the mouse rests there.
+            child->setToolTip(1, child->text(1));
+            child->setToolTip(2, child->text(2));
         }
         top.append(item);
     }

@@ -16,7 +16,8 @@ class QTreeWidgetItem;
 // A read-only window that shows how the open catalogue differs from a catalogue file: the counts,
 // then every added, removed and changed item by name, a changed item's lines old against new
 // below it. Reading the file touches no item, no log line and no editing state of the workflow.
-// A double-click on an item of the open catalogue reports it with itemActivated.
+// A double-click on an item of the open catalogue reports it with itemActivated. Every cell shows
+// its whole text as its tooltip; Enter closes the window (Close is the default button).
 class CompareView : public QDialog {
     Q_OBJECT
 
@@ -34,6 +35,7 @@ public:
     QTreeWidget *entryTree() const { return m_entries; }
     QPushButton *otherFileButton() const { return m_otherFile; }
     QPushButton *refreshButton() const { return m_refresh; }
+    QPushButton *closeButton() const { return m_close; }
 
 Q_SIGNALS:
     // The user asked for the item at index of the open catalogue.
@@ -53,4 +55,5 @@ private:
     QTreeWidget *m_entries = nullptr;
     QPushButton *m_otherFile = nullptr;
     QPushButton *m_refresh = nullptr;
+    QPushButton *m_close = nullptr;
 };

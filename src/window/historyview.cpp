@@ -1,15 +1,16 @@
 #include "historyview.h"
 
+#include "editingworkflow.h"
 #include "historymodel.h"
 
 #include <QListView>
 #include <QUndoStack>
 
-HistoryView::HistoryView(const QUndoStack &history, QWidget *parent)
+HistoryView::HistoryView(const EditingWorkflow &workflow, QWidget *parent)
     : QDockWidget(QStringLiteral("History"), parent)
-    , m_history(history) {
+    , m_history(workflow.history()) {
     setObjectName(QStringLiteral("HistoryView"));
-    m_model = new HistoryModel(history, this);
+    m_model = new HistoryModel(workflow, this);
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("historyList"));
     m_list->setModel(m_model);

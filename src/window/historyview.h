@@ -2,6 +2,7 @@
 
 #include <QDockWidget>
 
+class EditingWorkflow;
 class HistoryModel;
 class QListView;
 class QUndoStack;
@@ -13,8 +14,8 @@ class HistoryView : public QDockWidget {
     Q_OBJECT
 
 public:
-    // history must outlive the view.
-    explicit HistoryView(const QUndoStack &history, QWidget *parent = nullptr);
+    // workflow must outlive the view.
+    explicit HistoryView(const EditingWorkflow &workflow, QWidget *parent = nullptr);
 
     QListView *list() const { return m_list; }
 

@@ -62,12 +62,12 @@ void showError(QWidget *parent, const QString &text) {
     run(box);
 }
 
-Prompter::Answer ask(QWidget *parent, const QString &question) {
+Prompter::Answer ask(QWidget *parent, const QString &question, Prompter::Answer byDefault) {
     CentredBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
                    QMessageBox::NoButton, parent);
     QPushButton *yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(byDefault == Prompter::Answer::No ? no : yes);
     box.setEscapeButton(no);
 
     // QMessageBox reports a closed box as its escape button; only a real click says which.

@@ -21,8 +21,9 @@ QString errorText(const QString &text);
 void showError(QWidget *parent, const QString &text);
 
 // A question: caption "Confirm", question icon, buttons "&Yes" and "&No", centred on the screen;
-// Enter answers Yes, Escape No. Closing the box answers neither: Closed.
-Prompter::Answer ask(QWidget *parent, const QString &question);
+// Enter answers byDefault (Yes or No), Escape No. Closing the box answers neither: Closed.
+Prompter::Answer ask(QWidget *parent, const QString &question,
+                     Prompter::Answer byDefault = Prompter::Answer::Yes);
 
 // Where a window whose frame is frame goes so that all of it lies inside area: moved just enough,
 // along each axis on its own; one larger than area keeps to area's left or top edge.

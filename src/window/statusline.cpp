@@ -41,6 +41,7 @@ StatusLine::StatusLine(EditingWorkflow &workflow, QWidget *parent)
     connect(&workflow, &EditingWorkflow::fileChanged, this, &StatusLine::showFile);
     connect(&workflow, &EditingWorkflow::modifiedChanged, this, &StatusLine::showModified);
     connect(&workflow, &EditingWorkflow::fileActionReported, this, &StatusLine::showOutcome);
+    connect(&workflow, &EditingWorkflow::actionReported, this, &StatusLine::showOutcome);
     showFile();
     showCount();
     showModified(workflow.modified());

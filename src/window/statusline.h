@@ -7,7 +7,9 @@ class QLabel;
 
 // The line under the window: the catalogue's file by name (its whole path as the tooltip), the
 // number of items, "not yet written" while the catalogue holds changes not written to a file,
-// and how the last file action ended. Follows the workflow by its signals; writes no log line.
+// and how the last action ended (a file action, a change of the catalogue, a move in its
+// history), each outcome in place of the one before. Follows the workflow by its signals; writes
+// no log line.
 class StatusLine : public QStatusBar {
     Q_OBJECT
 

@@ -358,7 +358,7 @@ void TForm1::createEditActions() {
                           QKeySequence(Qt::CTRL | Qt::Key_Z), Qt::WindowShortcut);
     m_redoAction = action(QStringLiteral("Redo"), QStringLiteral("Redo1"),
                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), Qt::WindowShortcut);
-    m_historyView = new HistoryView(m_workflow->history(), this);
+    m_historyView = new HistoryView(*m_workflow, this);
     addDockWidget(Qt::RightDockWidgetArea, m_historyView);
     m_historyView->hide();
     QAction *history = m_historyView->toggleViewAction();
@@ -609,6 +609,10 @@ void TForm1::showListSelection() {
 
 Prompter::Answer TForm1::ask(const QString &question) {
     return MessageBoxes::ask(this, question);
+}
+
+Prompter::Answer TForm1::askDefaultNo(const QString &question) {
+    return MessageBoxes::ask(this, question, Answer::No);
 }
 
 std::optional<QString> TForm1::chooseOpenFile(const QString &startName) {

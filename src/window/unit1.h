@@ -63,6 +63,7 @@ public:
 
     // Prompter, with the window's own dialogs.
     Answer ask(const QString &question) override;
+    Answer askDefaultNo(const QString &question) override;
     std::optional<QString> chooseOpenFile(const QString &startName) override;
     std::optional<QString> chooseSaveFile(const QString &startName) override;
     std::optional<QString> choosePng() override;

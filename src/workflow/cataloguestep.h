@@ -3,6 +3,7 @@
 #include <QUndoCommand>
 
 class ItemList;
+struct CatalogueFileState;
 
 // One step in the catalogue's history: a change of the item list that it can take back and make
 // again, with the list selection before and after it. A step holds only what its change touched.
@@ -16,6 +17,9 @@ public:
         virtual ItemList &stepItems() = 0;
         // Told after each change: the selection, an index inside the list or -1.
         virtual void setStepSelection(qsizetype index) = 0;
+        // Swaps what the catalogue belongs to (its file, its clean and written positions) with
+        // state, for a step that replaces the whole catalogue.
+        virtual void exchangeFileState(CatalogueFileState &state) = 0;
 
     protected:
         ~Target() = default;
@@ -33,6 +37,7 @@ protected:
     virtual void revert(ItemList &items) = 0;
     // For a change made before the step is pushed: its first redo() changes nothing.
     void markApplied() { m_skipRedo = true; }
+    Target &target() { return m_target; }
 
 private:
     Target &m_target;

@@ -1,6 +1,7 @@
 #include "editingworkflow.h"
 
 #include "apperror.h"
+#include "catalogueitemcount.h"
 #include "cataloguereader.h"
 #include "cataloguesaver.h"
 #include "catalogueterms.h"
@@ -52,9 +53,9 @@ EditingWorkflow::EditingWorkflow(Prompter &prompter, const Clock &clock, QObject
     , m_itemListModel(m_items)
     , m_messageLogModel(m_log) {
     connect(&m_rows, &GridRows::rowsAboutToChange, this, [this] { setItemSaved(false); });
-    // Back at the step last written, nothing is left to write.
-    connect(&m_history, &QUndoStack::cleanChanged, this,
-            [this](bool clean) { setModified(!clean); });
+    // Back at the position last written or loaded, nothing is left to write.
+    connect(&m_history, &QUndoStack::indexChanged, this,
+            [this](int index) { setModified(index != m_cleanPosition); });
 }
 
 EditingWorkflow::~EditingWorkflow() {
@@ -123,6 +124,7 @@ void EditingWorkflow::saveItem() {
         if (!passed) {
             setSaveItemEnabled(true);
             m_log.append(QByteArrayLiteral("Validate FAILED! Item NOT saved !"));
+            Q_EMIT actionReported(QStringLiteral("Item not saved: it fails validation"));
             return;
         }
         int nameRow = -1;
@@ -134,16 +136,19 @@ void EditingWorkflow::saveItem() {
             if (CodePage::equalsIgnoreCase(m_rows.key(row), NameKey))
                 nameRow = row;
         }
-        m_history.push(new SaveItemStep(*this, -1, m_rows.value(nameRow),
-                                        ItemRecord::fromLines(m_rows.lines()), m_listSelection));
+        pushStep(new SaveItemStep(*this, -1, m_rows.value(nameRow),
+                                  ItemRecord::fromLines(m_rows.lines()), m_listSelection));
         m_log.append(QByteArrayLiteral("Save OK"));
         setItemSaved(true);
         setModified(true);
+        Q_EMIT actionReported(QStringLiteral("Saved new item \"%1\"")
+                                  .arg(CodePage::toUnicode(m_items.name(m_items.count() - 1))));
         return;
     }
 
     if (!passed) {
         m_log.append(QByteArrayLiteral("Validate FAILED! Item NOT saved !"));
+        Q_EMIT actionReported(QStringLiteral("Item not saved: it fails validation"));
         return;
     }
     // The name is the last NAZEV line's value; without one it stays.
@@ -152,11 +157,12 @@ void EditingWorkflow::saveItem() {
         if (m_rows.key(row) == NameKey)
             name = m_rows.value(row);
     }
-    m_history.push(new SaveItemStep(*this, m_listSelection, name,
-                                    ItemRecord::fromLines(m_rows.lines()), m_listSelection));
+    pushStep(new SaveItemStep(*this, m_listSelection, name, ItemRecord::fromLines(m_rows.lines()),
+                              m_listSelection));
     m_log.append(QByteArrayLiteral("Update OK"));
     setItemSaved(true);
     setModified(true);
+    Q_EMIT actionReported(QStringLiteral("Saved item \"%1\"").arg(CodePage::toUnicode(name)));
 }
 
 bool EditingWorkflow::validate() {
@@ -211,13 +217,12 @@ void EditingWorkflow::deleteItem() {
                              QStringLiteral("\" ?");
     if (m_prompter.ask(question) != Prompter::Answer::Yes)
         return;
+    const QString name = CodePage::toUnicode(m_items.name(m_listSelection));
     m_rows.clear();
-    m_history.push(new DeleteItemStep(
-        *this,
-        QStringLiteral("Delete \"%1\"").arg(CodePage::toUnicode(m_items.name(m_listSelection))),
-        m_listSelection));
+    pushStep(new DeleteItemStep(*this, QStringLiteral("Delete \"%1\"").arg(name), m_listSelection));
     setLastItemIndex(-1);
     setModified(true);
+    Q_EMIT actionReported(QStringLiteral("Deleted \"%1\"").arg(name));
 }
 
 void EditingWorkflow::showSelectedItem() {
@@ -249,8 +254,24 @@ void EditingWorkflow::moveInHistory(int index) {
     const int count = m_history.count();
     if (!settleUnsavedChanges(m_lastItemIndex) || m_history.count() != count)
         return;
+    const int from = m_history.index();
     m_history.setIndex(index);
     showSelectedItem();
+    Q_EMIT actionReported(historyMoveText(from, index));
+}
+
+QString EditingWorkflow::historyMoveText(int from, int to) const {
+    if (to < from) {
+        // Undone: the steps from to up to from - 1, the last first.
+        return from - to == 1 ? QStringLiteral("Undone: %1").arg(m_history.text(to))
+                              : QStringLiteral("Undone %1 steps, back to before: %2")
+                                    .arg(from - to)
+                                    .arg(m_history.text(to));
+    }
+    return to - from == 1 ? QStringLiteral("Redone: %1").arg(m_history.text(from))
+                          : QStringLiteral("Redone %1 steps, up to: %2")
+                                .arg(to - from)
+                                .arg(m_history.text(to - 1));
 }
 
 void EditingWorkflow::changeRecords(const QString &actionText, RecordChanges changes) {
@@ -258,10 +279,12 @@ void EditingWorkflow::changeRecords(const QString &actionText, RecordChanges cha
         return;
     // The grid follows only an entry it shows as stored; unsaved rows stay as they are.
     const bool follow = m_itemSaved && m_lastItemIndex >= 0 && m_lastItemIndex == m_listSelection;
-    m_history.push(new ChangeRecordsStep(*this, actionText, std::move(changes), m_listSelection));
+    const qsizetype count = changes.size();
+    pushStep(new ChangeRecordsStep(*this, actionText, std::move(changes), m_listSelection));
     if (follow)
         showSelectedItem();
     setModified(true);
+    Q_EMIT actionReported(QStringLiteral("%1: %2 changed").arg(actionText, countText(count)));
 }
 
 std::unique_ptr<QMimeData> EditingWorkflow::copyItem() const {
@@ -275,12 +298,12 @@ std::unique_ptr<QMimeData> EditingWorkflow::cutItem() {
     if (m_listSelection < 0 || !settleUnsavedChanges(m_lastItemIndex) || m_listSelection < 0)
         return nullptr;
     std::unique_ptr<QMimeData> data = copyItem();
+    const QString name = CodePage::toUnicode(m_items.name(m_listSelection));
     m_rows.clear();
-    m_history.push(new DeleteItemStep(
-        *this, QStringLiteral("Cut \"%1\"").arg(CodePage::toUnicode(m_items.name(m_listSelection))),
-        m_listSelection));
+    pushStep(new DeleteItemStep(*this, QStringLiteral("Cut \"%1\"").arg(name), m_listSelection));
     setLastItemIndex(-1);
     setModified(true);
+    Q_EMIT actionReported(QStringLiteral("Cut \"%1\" to the clipboard").arg(name));
     return data;
 }
 
@@ -312,13 +335,15 @@ void EditingWorkflow::duplicateItem() {
     if (m_listSelection < 0 || !settleUnsavedChanges(m_lastItemIndex) || m_listSelection < 0)
         return;
     const qsizetype selected = m_listSelection;
-    insertItems(QStringLiteral("Duplicate \"%1\"").arg(CodePage::toUnicode(m_items.name(selected))),
-                selected + 1, {{m_items.name(selected), m_items.record(selected)}});
+    const QString name = CodePage::toUnicode(m_items.name(selected));
+    insertItems(QStringLiteral("Duplicate \"%1\"").arg(name), selected + 1,
+                {{m_items.name(selected), m_items.record(selected)}});
+    Q_EMIT actionReported(QStringLiteral("Duplicated \"%1\"").arg(name));
 }
 
 void EditingWorkflow::insertItems(const QString &text, qsizetype index,
                                   QList<ItemList::Entry> entries) {
-    m_history.push(new InsertItemsStep(*this, text, index, std::move(entries), m_listSelection));
+    pushStep(new InsertItemsStep(*this, text, index, std::move(entries), m_listSelection));
     showSelectedItem();
     setModified(true);
 }
@@ -327,10 +352,10 @@ void EditingWorkflow::importItems(FreshCatalogue &fresh) {
     const qsizetype selected = m_listSelection;
     ItemList before = m_items;
     takeItems(fresh);
-    m_history.push(new ReplaceCatalogueStep(*this, QStringLiteral("Import JSON"), std::move(before),
-                                            selected));
+    pushStep(new ReplaceCatalogueStep(*this, QStringLiteral("Import JSON"), std::move(before),
+                                      selected));
     // The catalogue now belongs to no file: no step of its history is written anywhere.
-    m_history.resetClean();
+    setPositions(-1, -1);
 }
 
 void EditingWorkflow::addKey(QByteArrayView chosen) {
@@ -379,14 +404,76 @@ void EditingWorkflow::keyCommitted(int row) {
 }
 
 void EditingWorkflow::fileNew() {
-    m_items.clear();
-    m_rows.clear();
-    m_log.clear();
+    const qsizetype selected = m_listSelection;
     setListSelection(-1);
     setLastItemIndex(-1);
-    m_file.partialRead.reset();
-    m_history.clear();
-    setModified(false);
+    m_rows.clear();
+    const int steps = m_history.count();
+    {
+        // One replacement, told once the catalogue has no reader's messages either.
+        ObservedListModel::BulkChange listChange(m_itemListModel);
+        ObservedListModel::BulkChange logChange(m_messageLogModel);
+        m_log.clear();
+        replaceWholeCatalogue(QStringLiteral("File New"), selected);
+        m_file.partialRead.reset();
+        m_file.readerFaults.clear();
+    }
+    // Nothing to lose here; the file keeps what was last written to it.
+    setPositions(m_history.index(), m_writtenPosition);
+    if (m_history.count() != steps)
+        Q_EMIT actionReported(QStringLiteral("New catalogue; Undo brings back the one before"));
+}
+
+void EditingWorkflow::replaceWholeCatalogue(const QString &text, qsizetype selectionBefore) {
+    if (m_items.count() == 0 && m_history.count() == 0 && m_file.path.isEmpty() &&
+        m_file.loadedPath.isEmpty()) {
+        m_items.clear();
+        return;
+    }
+    forgetPositionsAhead();
+    ItemList before;
+    {
+        // Moved, not copied: a catalogue of a million items costs the step nothing more.
+        ItemList::Replacement replacing(m_items);
+        before = std::move(m_items);
+        m_items.clear();
+    }
+    pushStep(
+        new ReplaceCatalogueStep(*this, text, std::move(before), selectionBefore,
+                                 CatalogueFileState{m_file, m_cleanPosition, m_writtenPosition}));
+}
+
+void EditingWorkflow::exchangeFileState(CatalogueFileState &state) {
+    std::swap(m_file, state.file);
+    const int clean = std::exchange(state.cleanPosition, m_cleanPosition);
+    const int written = std::exchange(state.writtenPosition, m_writtenPosition);
+    // The mark follows once the history's position has moved (indexChanged).
+    m_cleanPosition = clean;
+    if (written != m_writtenPosition) {
+        m_writtenPosition = written;
+        Q_EMIT writtenPositionChanged(written);
+    }
+    Q_EMIT fileChanged();
+}
+
+void EditingWorkflow::forgetPositionsAhead() {
+    const int at = m_history.index();
+    setPositions(m_cleanPosition > at ? -1 : m_cleanPosition,
+                 m_writtenPosition > at ? -1 : m_writtenPosition);
+}
+
+void EditingWorkflow::pushStep(QUndoCommand *step) {
+    forgetPositionsAhead();
+    m_history.push(step);
+}
+
+void EditingWorkflow::setPositions(int clean, int written) {
+    m_cleanPosition = clean;
+    if (written != m_writtenPosition) {
+        m_writtenPosition = written;
+        Q_EMIT writtenPositionChanged(written);
+    }
+    setModified(m_history.index() != clean);
 }
 
 std::optional<ReadOutcome> EditingWorkflow::load() {
@@ -414,7 +501,7 @@ void EditingWorkflow::offerRestore(const QString &shown, const QByteArray &nativ
                                                 "damaged; restore the previous content from the "
                                                 "backup?")
                                      .arg(shown);
-        if (m_prompter.ask(question) == Prompter::Answer::Yes)
+        if (m_prompter.askDefaultNo(question) == Prompter::Answer::Yes)
             notes.append(SaveBackup::restore(native));
         else
             notes.append(QStringLiteral("The previous content of %1 stays in %2")
@@ -450,6 +537,7 @@ ReadOutcome EditingWorkflow::load(const QString &given) {
 ReadOutcome EditingWorkflow::load(const FilePath &file) {
     const QString &path = file.text();
     offerRestore(path, file.native());
+    const qsizetype selected = m_listSelection;
     setListSelection(-1);
     setLastItemIndex(-1);
     m_rows.clear();
@@ -457,16 +545,16 @@ ReadOutcome EditingWorkflow::load(const FilePath &file) {
     ObservedListModel::BulkChange listChange(m_itemListModel);
     ObservedListModel::BulkChange logChange(m_messageLogModel);
     m_log.clear();
-    m_items.clear();
+    replaceWholeCatalogue(QStringLiteral("Load \"%1\"").arg(QFileInfo(path).fileName()), selected);
 
     // Taken before reading: a change made while the file is read shows at the next save.
     const std::optional<FileStamp> stamp = FileStamp::of(file.native());
-    m_file = CatalogueFile{path, path, file.native(), file.native(), std::nullopt, std::nullopt};
+    m_file =
+        CatalogueFile{path, path, file.native(), file.native(), std::nullopt, std::nullopt, {}};
     if (stamp)
         m_file.onDisk = CatalogueFile::OnDisk{file.native(), *stamp, std::nullopt};
     // What is in the list now is what the file holds, or its part that could be read.
-    m_history.clear();
-    setModified(false);
+    setPositions(m_history.index(), -1);
     Q_EMIT fileChanged();
     ReadOutcome outcome;
     try {
@@ -476,14 +564,17 @@ ReadOutcome EditingWorkflow::load(const FilePath &file) {
         // What was not read must not be lost by a save onto the same file either.
         if (stamp)
             m_file.partialRead = PartialRead{*stamp, 0, -1, -1, 0};
+        m_file.readerFaults = m_log.faults();
         Q_EMIT fileActionReported(
             withFileNotes(QStringLiteral("Could not load %1: %2").arg(path, error.text())));
         throw;
     } catch (...) {
         if (stamp)
             m_file.partialRead = PartialRead{*stamp, 0, -1, -1, 0};
+        m_file.readerFaults = m_log.faults();
         throw;
     }
+    m_file.readerFaults = m_log.faults();
     recordLoaded(file, stamp, outcome);
     return outcome;
 }
@@ -522,8 +613,20 @@ void EditingWorkflow::takeItems(FreshCatalogue &fresh) {
     for (qsizetype i = 0; i < fresh.items.count(); ++i)
         m_items.append(fresh.items.name(i), fresh.items.record(i));
     fresh.items.clear();
-    for (const QByteArray &line : fresh.log.lines())
-        m_log.append(line);
+    appendReaderLog(fresh.log);
+    m_file.readerFaults = m_log.faults();
+}
+
+void EditingWorkflow::appendReaderLog(const MessageLog &read) {
+    // The reader words every message as a fault: the records go along, as Load's do, so that
+    // the problems of the catalogue list them.
+    const QList<Fault> &faults = read.faults();
+    for (qsizetype i = 0; i < read.count(); ++i) {
+        if (faults.size() == read.count())
+            m_log.append(faults.at(i), read.line(i));
+        else
+            m_log.append(read.line(i));
+    }
 }
 
 EditingWorkflow::Replacement EditingWorkflow::takeDroppedFile(const FilePath &file) {
@@ -537,26 +640,38 @@ EditingWorkflow::Replacement EditingWorkflow::takeDroppedFile(const FilePath &fi
     }
     if (!fresh->refusal.isEmpty())
         throw AppError(QStringLiteral("%1 is not a catalogue file").arg(path));
-    if (holdsUnsavedData() && m_prompter.ask(replaceQuestion()) != Prompter::Answer::Yes)
+    if (holdsUnsavedData() && m_prompter.askDefaultNo(replaceQuestion()) != Prompter::Answer::Yes)
         return Replacement::Kept;
 
-    if (fresh->source == FreshCatalogue::Source::ExportJson)
-        importItems(*fresh);
-    else
-        takeItems(*fresh);
     if (fresh->source == FreshCatalogue::Source::ExportJson) {
-        m_file = CatalogueFile{m_file.loadedPath, {}, m_file.loadedNative, {}, {}, {}};
+        importItems(*fresh);
+        m_file = CatalogueFile{m_file.loadedPath, {}, m_file.loadedNative, {}, {}, {}, {}};
         setModified(true);
         Q_EMIT fileChanged();
         Q_EMIT fileActionReported(
             QStringLiteral("Imported %1 from %2").arg(itemCountText(), QFileInfo(path).fileName()));
         return Replacement::Replaced;
     }
-    m_file = CatalogueFile{path, path, file.native(), file.native(), std::nullopt, std::nullopt};
-    if (fresh->stamp)
-        m_file.onDisk = CatalogueFile::OnDisk{file.native(), *fresh->stamp, std::nullopt};
-    m_history.clear();
-    setModified(false);
+    // As Load takes the file: a step that gives back what it replaced.
+    const qsizetype selected = m_listSelection;
+    setListSelection(-1);
+    setLastItemIndex(-1);
+    m_rows.clear();
+    {
+        ObservedListModel::BulkChange listChange(m_itemListModel);
+        ObservedListModel::BulkChange logChange(m_messageLogModel);
+        m_log.clear();
+        replaceWholeCatalogue(QStringLiteral("Load \"%1\"").arg(QFileInfo(path).fileName()),
+                              selected);
+        m_items = std::move(fresh->items);
+        appendReaderLog(fresh->log);
+        m_file =
+            CatalogueFile{path, path, file.native(), file.native(), std::nullopt, std::nullopt, {}};
+        if (fresh->stamp)
+            m_file.onDisk = CatalogueFile::OnDisk{file.native(), *fresh->stamp, std::nullopt};
+        m_file.readerFaults = m_log.faults();
+    }
+    setPositions(m_history.index(), -1);
     Q_EMIT fileChanged();
     recordLoaded(file, fresh->stamp, fresh->outcome);
     return Replacement::Replaced;
@@ -574,14 +689,14 @@ EditingWorkflow::Replacement EditingWorkflow::importJson(const FilePath &file) {
         Q_EMIT fileActionReported(QStringLiteral("Could not import %1: %2").arg(path, text));
         throw AppError(QStringLiteral("%1: %2").arg(path, text), error.systemError());
     }
-    if (holdsUnsavedData() && m_prompter.ask(replaceQuestion()) != Prompter::Answer::Yes) {
+    if (holdsUnsavedData() && m_prompter.askDefaultNo(replaceQuestion()) != Prompter::Answer::Yes) {
         Q_EMIT fileActionReported(
             QStringLiteral("Nothing imported from %1").arg(QFileInfo(path).fileName()));
         return Replacement::Kept;
     }
     importItems(*fresh);
     // The catalogue belongs to no file yet: File > Save asks where it goes.
-    m_file = CatalogueFile{m_file.loadedPath, {}, m_file.loadedNative, {}, {}, {}};
+    m_file = CatalogueFile{m_file.loadedPath, {}, m_file.loadedNative, {}, {}, {}, {}};
     setModified(true);
     Q_EMIT fileChanged();
     Q_EMIT fileActionReported(
@@ -637,7 +752,7 @@ EditingWorkflow::SaveResult EditingWorkflow::saveTo(const QString &path, const Q
         return SaveResult::Declined;
     if (saver.save(m_items) == CatalogueSaver::Result::NeedsInPlace) {
         // Nothing was touched: neither a temporary file nor a backup can go beside the file.
-        const Prompter::Answer answer = m_prompter.ask(
+        const Prompter::Answer answer = m_prompter.askDefaultNo(
             QStringLiteral("%1. The folder does not allow a safe save; overwrite the file in "
                            "place?")
                 .arg(CatalogueSaver::noBackupText(path)));
@@ -651,8 +766,7 @@ EditingWorkflow::SaveResult EditingWorkflow::saveTo(const QString &path, const Q
     if (saver.method() != CatalogueSaver::Method::Stream) {
         m_file.onDisk = writtenFile(native);
     }
-    m_history.setClean();
-    setModified(false);
+    setPositions(m_history.index(), m_history.index());
     return SaveResult::Saved;
 }
 
@@ -689,7 +803,10 @@ void EditingWorkflow::setModified(bool modified) {
 }
 
 QString EditingWorkflow::itemCountText() const {
-    const qsizetype count = m_items.count();
+    return countText(m_items.count());
+}
+
+QString EditingWorkflow::countText(qsizetype count) {
     // English digit grouping whatever the desktop's language: the rest of the text is English.
     const QString number = QLocale(QLocale::English, QLocale::UnitedStates).toString(count);
     return count == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(number);
@@ -732,6 +849,18 @@ bool EditingWorkflow::confirmSaveOnto(const QString &path, const QByteArray &nat
                                       const std::optional<FileStamp> &before, bool partlyRead) {
     if (!before)
         return true; // a new file, or one that is not a regular file
+    if (m_items.count() == 0) {
+        // A file that cannot be read holds nothing the editor could know to lose.
+        qsizetype held = 0;
+        try {
+            held = CatalogueItemCount::ofFile(native);
+        } catch (const AppError &) {
+        }
+        if (held > 0 && m_prompter.askDefaultNo(
+                            QStringLiteral("%1 holds %2; replace it with an empty catalogue?")
+                                .arg(path, countText(held))) != Prompter::Answer::Yes)
+            return false;
+    }
     if (partlyRead) {
         const PartialRead &partial = *m_file.partialRead;
         const QString rest =
@@ -749,7 +878,7 @@ bool EditingWorkflow::confirmSaveOnto(const QString &path, const QByteArray &nat
                                  "the rest. Save anyway?")
                       .arg(path)
                       .arg(partial.line);
-        if (m_prompter.ask(rest) != Prompter::Answer::Yes)
+        if (m_prompter.askDefaultNo(rest) != Prompter::Answer::Yes)
             return false;
     }
     if (!m_file.onDisk)
@@ -761,7 +890,7 @@ bool EditingWorkflow::confirmSaveOnto(const QString &path, const QByteArray &nat
     const QString question =
         QStringLiteral("%1 has changed on disk since it was loaded or last saved; replace it?")
             .arg(path);
-    return m_prompter.ask(question) == Prompter::Answer::Yes;
+    return m_prompter.askDefaultNo(question) == Prompter::Answer::Yes;
 }
 
 bool EditingWorkflow::changedOnDisk(const QByteArray &native, const FileStamp &before,

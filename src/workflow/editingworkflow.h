@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cataloguecomparison.h"
+#include "cataloguefile.h"
 #include "cataloguereader.h"
 #include "cataloguestep.h"
 #include "clock.h"
@@ -35,7 +36,8 @@ class QMimeData;
 // A command run by another command runs the same public function, whatever the window shows.
 //
 // Every change of the item list is a step in the history (history()), which Undo and Redo move
-// through; Load and File New start it afresh.
+// through. Load and File New are steps too: Undo gives back the catalogue they replaced, with the
+// file it belonged to and whether it held changes not yet written.
 class EditingWorkflow : public QObject, private CatalogueStep::Target {
     Q_OBJECT
 
@@ -62,38 +64,9 @@ public:
     qsizetype lastItemIndex() const { return m_lastItemIndex; }
     // Whether "Save item" is enabled; true at start.
     bool saveItemEnabled() const { return m_saveItemEnabled; }
-    // Where Load stopped before the end of its file: line 0 when reading failed part-way,
-    // bytesLeft -1 when unknown. The file is known by its identity and by its content (the bytes
-    // the reader took and their hash), so that the same bytes put back under a new inode still
-    // count as that file.
-    struct PartialRead {
-        FileStamp file;
-        qint64 line = 0;
-        qint64 bytesLeft = -1;
-        qint64 bytesRead = 0;
-        quint64 contentHash = 0;
-    };
-    // The file the catalogue came from or went to last, as this editor left it.
-    struct CatalogueFile {
-        QString loadedPath; // the file last chosen for Load (the open dialog starts there)
-        QString path;       // the file last chosen for Load or Save (the save dialog starts there)
-        // The system's bytes of loadedPath and path: a name that came as bytes which are no
-        // valid text (the command line) is read and written by them when it comes back as text.
-        QByteArray loadedNative;
-        QByteArray native;
-        // The file last loaded or saved to, by the bytes of the name it was reached under, its
-        // stamp then and
-        // the ContentHash of the stamp.size bytes the editor read or wrote there (none when the
-        // editor did not see them all); none when it was not on disk.
-        struct OnDisk {
-            QByteArray native;
-            FileStamp stamp;
-            std::optional<quint64> contentHash;
-        };
-        std::optional<OnDisk> onDisk;
-        // What the last Load left unread; gone after a save onto that file, File New or a Load.
-        std::optional<PartialRead> partialRead;
-    };
+    // Where Load stopped before the end of its file, and the file the catalogue belongs to.
+    using CatalogueFile = ::CatalogueFile;
+    using PartialRead = CatalogueFile::PartialRead;
     // What a save did.
     enum class SaveResult {
         Saved,
@@ -112,13 +85,19 @@ public:
     const std::optional<PartialRead> &partialRead() const { return m_file.partialRead; }
     // Whether the catalogue holds changes not yet written to a file: set by every change to the
     // item list (Save item, Delete, ...), cleared by Load, File New and a save that wrote, and
-    // cleared again whenever Undo or Redo come back to the position of the last save.
+    // cleared again whenever Undo or Redo come back to the position of the last save; Undo of a
+    // Load or File New gives back the mark of the catalogue it replaced.
     bool modified() const { return m_modified; }
+    // The position of the history that was last written to the catalogue's file (0: its start),
+    // -1 when none was or that step is gone.
+    int writtenPosition() const { return m_writtenPosition; }
     // The name a path is kept under: absolute against the current folder, "." and ".." taken out
     // by the letters, a symbolic link kept as the user's name for its file. Empty stays empty.
     static QString absolutePath(const QString &path);
     // The number of items for a person: "1 item", "3 items", "100,000 items".
     QString itemCountText() const;
+    // The same for count items.
+    static QString countText(qsizetype count);
 
     // Shows the entry at the list selection in the grid, after the unsaved-changes question.
     void selectItem();
@@ -153,14 +132,16 @@ public:
     void appendEmptyRow();
     // The user left the key cell of row: its letters a-z become upper case.
     void keyCommitted(int row);
-    // Empties the catalogue, the grid and the log.
+    // Empties the catalogue, the grid and the log, as a step "File New" when there is anything to
+    // give back (items, a file, a history). The file dialogs keep their names.
     void fileNew();
     // File > Load: asks for the file, starting at the one last chosen, and loads it; nothing
     // when the choice is cancelled.
     std::optional<ReadOutcome> load();
-    // Replaces the catalogue by the file at path. When an interrupted save of the file left a
-    // backup, asks first whether to put the backup back. Throws AppError when reading fails; the
-    // entries read before stay.
+    // Replaces the catalogue by the file at path, as a step "Load "name"" when there is anything
+    // to give back. When an interrupted save of the file left a backup, asks first whether to put
+    // the backup back. Throws AppError when reading fails; the entries read before stay, and the
+    // step is made all the same.
     ReadOutcome load(const QString &path);
     // The same for a name kept as the system's bytes (the command line).
     ReadOutcome load(const FilePath &file);
@@ -175,7 +156,7 @@ public:
     // imports it, with the question a drop asks. The catalogue then belongs to no file and holds
     // changes not yet written. Throws AppError "F: what is wrong" with nothing changed.
     Replacement importJson(const FilePath &file);
-    // The steps since Load or File New. Only the workflow moves through them.
+    // The steps since the start. Only the workflow moves through them.
     const QUndoStack &history() const { return m_history; }
     // Undo, Redo, and a move to position index of the history (0: before its first step), each
     // after the unsaved-changes question; the grid then shows the selected entry as Select item
@@ -229,6 +210,11 @@ Q_SIGNALS:
     void fileActionReported(const QString &text);
     // How a paste ended, for a person ("Pasted 2 items", "Nothing to paste: ...").
     void clipboardReported(const QString &text);
+    // What a change of the catalogue or a move in its history did, for a person ("Deleted
+    // "Posta"", "Undone: Delete "Posta"").
+    void actionReported(const QString &text);
+    // writtenPosition() changed.
+    void writtenPositionChanged(int position);
 
 protected:
     // Load's reading of the chosen file (ReadCatalogue) when its name is text; a name that is no
@@ -239,9 +225,25 @@ private:
     // CatalogueStep::Target.
     ItemList &stepItems() override { return m_items; }
     void setStepSelection(qsizetype index) override { setListSelection(index); }
+    void exchangeFileState(CatalogueFileState &state) override;
+    // Pushes step; a written or clean position after the current one is gone with the steps it
+    // drops.
+    void pushStep(QUndoCommand *step);
+    // Sets the clean and written positions, and the mark that follows them.
+    void setPositions(int clean, int written);
+    // Empties the list for a catalogue that replaces the open one (the selection and the grid
+    // are empty by now): the entries go into a step named text that gives them back, with
+    // selectionBefore and the file they belonged to. No step when nothing would come back: no
+    // entry, no file, no history.
+    void replaceWholeCatalogue(const QString &text, qsizetype selectionBefore);
+    // Forgets a clean or written position that lies after the current one (a new step is about
+    // to drop it).
+    void forgetPositionsAhead();
     // The grid shows the selected entry as Select item shows it, or nothing for none.
     void showSelectedItem();
     void moveInHistory(int index);
+    // What a move from position from to position to did, for a person.
+    QString historyMoveText(int from, int to) const;
     // The list with entries inserted at index as one step named text, the first shown.
     void insertItems(const QString &text, qsizetype index, QList<ItemList::Entry> entries);
     // The whole list replaced by fresh's (an import), as one step.
@@ -270,11 +272,13 @@ private:
     // Empties the grid, the selection and the log and puts fresh's items in the list, in one
     // reset each.
     void takeItems(FreshCatalogue &fresh);
+    // Appends the lines of a log the reader filled, with their faults.
+    void appendReaderLog(const MessageLog &read);
     // Load's bookkeeping once file has been read: the report, the content's hash, what was left.
     void recordLoaded(const FilePath &file, const std::optional<FileStamp> &stamp,
                       const ReadOutcome &outcome);
-    // Asks what a save onto path needs asked (partlyRead: the file Load read in part; a file
-    // changed on disk); false when the user declines.
+    // Asks what a save onto path needs asked (no items over a file that holds some; partlyRead:
+    // the file Load read in part; a file changed on disk); false when the user declines.
     bool confirmSaveOnto(const QString &path, const QByteArray &native,
                          const std::optional<FileStamp> &before, bool partlyRead);
     // Whether the file at native, as before says it is now, is the one Load read in part: the
@@ -302,5 +306,7 @@ private:
     bool m_saveItemEnabled = true;
     CatalogueFile m_file;
     bool m_modified = false;
+    int m_cleanPosition = 0;
+    int m_writtenPosition = -1;
     QUndoStack m_history;
 };

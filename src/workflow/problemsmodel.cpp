@@ -73,10 +73,10 @@ ProblemsModel::~ProblemsModel() {
 }
 
 void ProblemsModel::follow(EditingWorkflow &workflow) {
-    // Load replaces the list after it has emptied the log, which then holds the reader's
-    // faults; nothing else replaces it.
-    m_readerFaults = [&workflow] { return workflow.log().faults(); };
-    restart(readerProblems(workflow.log().faults()));
+    // Every replacement of the list (Load, a drop, File New, an import, their Undo) comes with
+    // the reader's faults of the file it was read from, if any.
+    m_readerFaults = [&workflow] { return workflow.file().readerFaults; };
+    restart(readerProblems(workflow.file().readerFaults));
 }
 
 QList<Problem> ProblemsModel::readerProblems(const QList<Fault> &faults) {
@@ -276,19 +276,29 @@ void ProblemsModel::replaceFileRows(QList<Problem> &part, QList<Problem> problem
     const int first = &part == &m_notes ? int(m_readerProblems.size()) : 0;
     const int old = int(part.size());
     const int now = int(problems.size());
+    const int kept = std::min(old, now);
+    // The rows kept change apart from the rows that come or go, so that each report sees the
+    // others' rows as they are (a note's Item cell tells its count).
+    const auto changeKept = [&] {
+        if (kept > 0)
+            Q_EMIT dataChanged(index(first, 0), index(first + kept - 1, ColumnCount - 1));
+    };
     if (now > old) {
+        takeFileRows(part, problems.mid(0, old));
+        changeKept();
         beginInsertRows(QModelIndex(), first + old, first + now - 1);
         takeFileRows(part, std::move(problems));
         endInsertRows();
     } else if (now < old) {
         beginRemoveRows(QModelIndex(), first + now, first + old - 1);
-        takeFileRows(part, std::move(problems));
+        takeFileRows(part, part.mid(0, now));
         endRemoveRows();
+        takeFileRows(part, std::move(problems));
+        changeKept();
     } else {
         takeFileRows(part, std::move(problems));
+        changeKept();
     }
-    if (const int kept = std::min(old, now); kept > 0)
-        Q_EMIT dataChanged(index(first, 0), index(first + kept - 1, ColumnCount - 1));
     Q_EMIT summaryChanged();
 }
 
@@ -931,8 +941,15 @@ QVariant ProblemsModel::data(const QModelIndex &index, int role) const {
     case Qt::ToolTipRole:
         switch (index.column()) {
         case ItemColumn:
-            return item >= 0 && item < m_items.count() ? CodePage::toUnicode(m_items.name(item))
-                                                       : QString();
+            if (item >= 0 && item < m_items.count())
+                return CodePage::toUnicode(m_items.name(item));
+            // A note about the whole catalogue: how many items it concerns.
+            if (found.count > 0) {
+                const QString number =
+                    QLocale(QLocale::English, QLocale::UnitedStates).toString(found.count);
+                return found.count == 1 ? tr("1 item") : tr("%1 items").arg(number);
+            }
+            return QString();
         case SeverityColumn:
             switch (found.severity) {
             case Problem::Severity::Error:

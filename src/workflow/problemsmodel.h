@@ -17,8 +17,9 @@ class EditingWorkflow;
 class ItemList;
 class ItemRecord;
 
-// Every problem of the stored items, one row each (item name, severity, message, the file's line
-// for the reader's messages): the reader's messages of the last Load first, then item by item its
+// Every problem of the stored items, one row each (item name, or for a note about the whole
+// catalogue the number of items it concerns; severity, message, the file's line for the reader's
+// messages): the reader's messages of the last Load first, then item by item its
 // errors (a dry run of the validation), its warnings and its duplicate NAZEV / IDPOLOZKY. Read
 // only. Follows the ItemList as one of its observers: a change re-checks only the items it
 // touches, and a catalogue of many items is checked in slices between events (isChecking()).
@@ -41,8 +42,9 @@ public:
                            QObject *parent = nullptr);
     ~ProblemsModel() override;
 
-    // Takes the reader's messages from the workflow's log whenever the list is replaced (a
-    // Load) and checks the catalogue at once. The workflow must outlive the model.
+    // Takes the reader's messages of the file the catalogue was read from (the workflow's
+    // file()) whenever the list is replaced (Load, a drop, File New, their Undo) and checks the
+    // catalogue at once. The workflow must outlive the model.
     void follow(EditingWorkflow &workflow);
 
     // Checks every item again.

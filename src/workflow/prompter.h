@@ -13,8 +13,11 @@ public:
 
     virtual ~Prompter() = default;
 
-    // A Yes/No question.
+    // A Yes/No question; Enter answers Yes.
     virtual Answer ask(const QString &question) = 0;
+    // A question the editor asks before it risks what the user has (replacing a catalogue or a
+    // file): Enter answers No, the harmless answer. Ask() by default.
+    virtual Answer askDefaultNo(const QString &question) { return ask(question); }
     // The catalogue file to load, offered starting at startName; nothing when cancelled.
     virtual std::optional<QString> chooseOpenFile(const QString &startName) = 0;
     // The file to save the catalogue to, offered starting at startName; nothing when cancelled.

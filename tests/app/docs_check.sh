@@ -95,6 +95,17 @@ for command in $commands; do
   done
 done
 
+# --ignore-backup may also come before the command: offered there, with the commands after it.
+grep -qx -- --ignore-backup <<<"$(complete_words --)" ||
+  problem "the completion does not offer --ignore-backup before the command"
+offered=$(complete_words --ignore-backup '')
+for command in $commands; do
+  grep -qx -- "$command" <<<"$offered" ||
+    problem "the completion does not offer the command $command after --ignore-backup"
+done
+grep -qx -- --partial <<<"$(complete_words --ignore-backup rewrite --)" ||
+  problem "the completion does not offer rewrite's options after --ignore-backup rewrite"
+
 # The desktop entry opens catalogue files; plain text only under "Open with", through the
 # catalogue type's sub-class of text/plain.
 mimetypes=$(sed -n 's/^MimeType=//p' "$data/org.vandrel.Dorvath.desktop")

@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <QTest>
 
+#include <functional>
+#include <optional>
+
 // Answers questions and file choices from a script and records what was asked. A question or a
 // choice the script has no answer for fails the running test function, which goes on with the
 // box closed or the choice cancelled; the rest of the test functions still run.
@@ -17,14 +20,29 @@ public:
     QList<std::optional<QString>> pngChoices;
 
     QStringList questions;
+    // The questions of those asked whose default answer is No (askDefaultNo()).
+    QStringList defaultNoQuestions;
     QStringList openStarts;
     QStringList saveStarts;
     int pngAsked = 0;
     // What was asked that the script had no answer for, in order.
     QStringList unexpected;
 
+    // When set, questions are answered by it (real boxes, say) instead of the script; defaultNo
+    // tells askDefaultNo() from ask().
+    std::function<Answer(const QString &question, bool defaultNo)> boxes;
+
     Answer ask(const QString &question) override {
         questions.append(question);
+        if (boxes)
+            return boxes(question, false);
+        return next(answers, Answer::Closed, QStringLiteral("question \"%1\"").arg(question));
+    }
+    Answer askDefaultNo(const QString &question) override {
+        defaultNoQuestions.append(question);
+        questions.append(question);
+        if (boxes)
+            return boxes(question, true);
         return next(answers, Answer::Closed, QStringLiteral("question \"%1\"").arg(question));
     }
     std::optional<QString> chooseOpenFile(const QString &startName) override {

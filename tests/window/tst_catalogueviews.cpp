@@ -224,7 +224,7 @@ private Q_SLOTS:
         w.catalogueAction(u"Problems"_qs)->trigger();
         const QString type = u"alfa: Chybi parametr TYP"_qs;
         const QString url = u"Beta: URL is not a well-formed URL: a b"_qs;
-        const QString owner = u": Key OWNER is not a known key (1 item)"_qs;
+        const QString owner = u"1 item: Key OWNER is not a known key (1 item)"_qs;
         QCOMPARE(w.shownRows(), (QStringList{type, url}));
         QCOMPARE(w.filterText(Problem::Severity::Error), u"1 error"_qs);
         QCOMPARE(w.filterText(Problem::Severity::Warning), u"1 warning"_qs);

@@ -29,9 +29,7 @@ class TestCompareView : public QObject {
     QTemporaryDir m_dir;
     FixedClock m_clock;
 
-    std::unique_ptr<ScriptedForm> makeWindow() {
-        return ScriptedForm::makeActive(m_clock);
-    }
+    std::unique_ptr<ScriptedForm> makeWindow() { return ScriptedForm::makeActive(m_clock); }
 
     QString writeFile(const QString &name, const QByteArray &bytes) {
         const QString path = m_dir.filePath(name);
@@ -139,6 +137,40 @@ private Q_SLOTS:
     }
 
     // With no file loaded or saved the user picks one; cancelling shows nothing.
+    // A long value cut short by its column shows whole as the cell's tooltip; Enter closes the
+    // window, whatever button was made last.
+    void wholeValuesAndEnterCloses() {
+        auto w = makeWindow();
+        TForm1 &form = *w->form;
+        const QString longValue = QStringLiteral("10.0.0.0/8") + QString(60, u'0');
+        w->prompter.openChoices << writeFile(QStringLiteral("whole.deu"), kCatalogue);
+        form.Load1()->trigger();
+        clickListRow(form, 0);
+        setGridValue(form, "OBLAST", longValue);
+        QTest::mouseClick(form.button4(), Qt::LeftButton);
+
+        compareAction(form)->trigger();
+        CompareView *compare = view(form);
+        QVERIFY(QTest::qWaitForWindowExposed(compare));
+        QTreeWidget *tree = compare->entryTree();
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem *line = tree->topLevelItem(0)->child(0);
+        QVERIFY(line);
+        QCOMPARE(line->toolTip(1), QStringLiteral("OBLAST=10.0.0.0/8"));
+        QCOMPARE(line->toolTip(2), QStringLiteral("OBLAST=") + longValue);
+        QCOMPARE(tree->topLevelItem(0)->toolTip(0), tree->topLevelItem(0)->text(0));
+
+        QVERIFY(compare->closeButton()->isDefault());
+        QVERIFY(!compare->otherFileButton()->isDefault());
+        QVERIFY(!compare->refreshButton()->isDefault());
+        compare->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(compare));
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Return);
+        QTRY_VERIFY(!compare->isVisible());
+        QVERIFY(w->prompter.unexpected.isEmpty());
+    }
+
     void asksForAFileWhenNoneIsOpen() {
         auto w = makeWindow();
         TForm1 &form = *w->form;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,6 +28,18 @@
 #include <QToolButton>
 
 namespace {
+
+// Runs action on the next modal widget once it is shown.
+void onNextModal(std::function<void(QWidget *)> action) {
+    QTimer::singleShot(0, [action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) {
+            onNextModal(action);
+            return;
+        }
+        action(modal);
+    });
+}
 
 constexpr auto Yes = Prompter::Answer::Yes;
 constexpr auto No = Prompter::Answer::No;
@@ -47,8 +60,10 @@ class TestEditActions : public QObject {
 
     std::unique_ptr<ScriptedForm> makeWindow() { return ScriptedForm::makeActive(m_clock); }
 
+    QString cataloguePath() const { return m_dir.filePath(QStringLiteral("three.deu")); }
+
     void loadCatalogue(ScriptedForm &w) {
-        const QString path = m_dir.filePath(QStringLiteral("three.deu"));
+        const QString path = cataloguePath();
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(kThreeItems);
@@ -103,11 +118,136 @@ private slots:
         // Back at the file's state: nothing left to write.
         QCOMPARE(w->form->statusLine()->modifiedLabel()->text(), QString());
         w->form->redoAction()->trigger();
-        // Load starts the history afresh.
+        // Load is a step of its own: Undo gives back what it replaced.
         loadCatalogue(*w);
-        QVERIFY(!w->form->undoAction()->isEnabled());
+        QCOMPARE(w->form->undoAction()->text(), u"Undo Load \"three.deu\""_qs);
         QVERIFY(!w->form->redoAction()->isEnabled());
         QVERIFY(w->prompter.unexpected.isEmpty());
+    }
+
+    // File > New, then File > Save onto the file and Enter: the box asks before the file is
+    // emptied and Enter answers No; Ctrl+Z on the list then brings the items back, selected as
+    // they were, with the file they belong to.
+    void newThenSaveAsksAndUndoRestores() {
+        auto w = makeWindow();
+        loadCatalogue(*w);
+        clickListRow(*w->form, 1);
+        QCOMPARE(w->form->statusLine()->outcomeLabel()->text(),
+                 u"Loaded 3 items from three.deu"_qs);
+        w->form->New1()->trigger();
+        QVERIFY(listNames(*w->form).isEmpty());
+        QCOMPARE(w->form->statusLine()->outcomeLabel()->text(),
+                 u"New catalogue; Undo brings back the one before"_qs);
+
+        // The questions reach the window's own boxes.
+        TForm1 *form = w->form.get();
+        w->prompter.boxes = [form](const QString &question, bool defaultNo) {
+            return defaultNo ? form->askDefaultNo(question) : form->ask(question);
+        };
+        QString asked;
+        QString byDefault;
+        onNextModal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return;
+            asked = box->text();
+            byDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        w->prompter.saveChoices << cataloguePath();
+        w->form->Save1()->trigger();
+        QCOMPARE(w->prompter.saveStarts, QStringList{cataloguePath()});
+        QCOMPARE(asked,
+                 cataloguePath() + u" holds 3 items; replace it with an empty catalogue?"_qs);
+        QCOMPARE(byDefault, u"&No"_qs);
+        QFile file(cataloguePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), kThreeItems);
+        QCOMPARE(w->form->statusLine()->outcomeLabel()->text(), u"Nothing written to three.deu"_qs);
+
+        // The window is the user's again once the box is gone.
+        w->form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w->form.get()));
+        QTest::mouseClick(w->form->list()->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(w->form->list()->hasFocus());
+        QTest::keyClick(w->form->list(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(listNames(*w->form), (QStringList{u"Mail"_qs, u"Web"_qs, u"Ftp"_qs}));
+        QCOMPARE(w->form->list()->currentIndex().row(), 1);
+        QCOMPARE(w->form->workflow().rows().lines(), (QList<QByteArray>{"NAZEV=Web", "TYP=Web"}));
+        QCOMPARE(w->form->statusLine()->outcomeLabel()->text(), u"Undone: File New"_qs);
+        QCOMPARE(w->form->statusLine()->modifiedLabel()->text(), QString());
+        QCOMPARE(w->form->statusLine()->fileLabel()->text(), u"three.deu"_qs);
+        QVERIFY(w->errors.isEmpty());
+    }
+
+    // A Load that fails empties the catalogue, with its error box; Ctrl+Z brings it back.
+    void undoAfterAFailedLoad() {
+        auto w = makeWindow();
+        loadCatalogue(*w);
+        deleteRow(*w, 0); // not yet written
+        const QString missing = m_dir.filePath(QStringLiteral("missing.deu"));
+        w->prompter.openChoices << missing;
+        w->form->Load1()->trigger();
+        QCOMPARE(w->errors, QStringList{u"File not found."_qs});
+        QVERIFY(listNames(*w->form).isEmpty());
+        QCOMPARE(w->form->statusLine()->fileLabel()->text(), u"missing.deu"_qs);
+
+        QTest::mouseClick(w->form->list()->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(w->form->list()->hasFocus());
+        QTest::keyClick(w->form->list(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(listNames(*w->form), (QStringList{u"Web"_qs, u"Ftp"_qs}));
+        QCOMPARE(w->form->statusLine()->fileLabel()->text(), u"three.deu"_qs);
+        QCOMPARE(w->form->statusLine()->modifiedLabel()->text(), u"not yet written"_qs);
+        QCOMPARE(w->form->statusLine()->outcomeLabel()->text(), u"Undone: Load \"missing.deu\""_qs);
+        QVERIFY(w->prompter.unexpected.isEmpty());
+    }
+
+    // Each action on the catalogue says in the status bar what it did, in place of what was said
+    // before.
+    void statusSaysWhatEachActionDid_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Delete button") << u"delete"_qs << u"Deleted \"Web\""_qs;
+        QTest::newRow("Ctrl+Z") << u"undo"_qs << u"Undone: Delete \"Web\""_qs;
+        QTest::newRow("Ctrl+Shift+Z") << u"redo"_qs << u"Redone: Delete \"Web\""_qs;
+        QTest::newRow("Ctrl+D") << u"duplicate"_qs << u"Duplicated \"Web\""_qs;
+        QTest::newRow("Ctrl+X") << u"cut"_qs << u"Cut \"Web\" to the clipboard"_qs;
+        QTest::newRow("Ctrl+V") << u"paste"_qs << u"Pasted 1 item"_qs;
+        QTest::newRow("Save item button") << u"save item"_qs << u"Saved item \"Web\""_qs;
+    }
+
+    void statusSaysWhatEachActionDid() {
+        QFETCH(QString, action);
+        QFETCH(QString, said);
+        auto w = makeWindow();
+        loadCatalogue(*w);
+        QLabel *outcome = w->form->statusLine()->outcomeLabel();
+        QCOMPARE(outcome->text(), u"Loaded 3 items from three.deu"_qs);
+        QListView *list = w->form->list();
+        if (action == u"delete" || action == u"undo" || action == u"redo") {
+            deleteRow(*w, 1);
+            if (action != u"delete") {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton);
+                QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+            }
+            if (action == u"redo")
+                QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        } else if (action == u"save item") {
+            clickListRow(*w->form, 1);
+            QTest::mouseClick(w->form->button4(), Qt::LeftButton);
+        } else {
+            clickListRow(*w->form, 1);
+            QTRY_VERIFY(list->hasFocus());
+            if (action == u"duplicate")
+                QTest::keyClick(list, Qt::Key_D, Qt::ControlModifier);
+            if (action == u"cut" || action == u"paste")
+                QTest::keyClick(list, Qt::Key_X, Qt::ControlModifier);
+            if (action == u"paste")
+                QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(outcome->text(), said);
+        QVERIFY(w->prompter.unexpected.isEmpty());
+        QVERIFY(w->errors.isEmpty());
     }
 
     // Ctrl+Z and Ctrl+Shift+Z: in the cell editor the editor's own text undo, on the list the
@@ -199,7 +339,8 @@ private slots:
         QTRY_VERIFY(w->form->historyView()->isVisible());
         QListView *steps = w->form->historyView()->list();
         QCOMPARE(steps->model()->rowCount(), 3);
-        QCOMPARE(steps->model()->index(2, 0).data().toString(), u"Delete \"Web\""_qs);
+        QCOMPARE(steps->model()->index(1, 0).data().toString(), u"1. Delete \"Mail\""_qs);
+        QCOMPARE(steps->model()->index(2, 0).data().toString(), u"2. Delete \"Web\""_qs);
         QCOMPARE(steps->currentIndex().row(), 2);
         const auto clickStep = [&](int row) {
             QTest::mouseClick(steps->viewport(), Qt::LeftButton, {},

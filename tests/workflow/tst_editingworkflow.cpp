@@ -878,6 +878,8 @@ void TestEditingWorkflow::loadOffersTheBackup() {
                                                        "from the backup?")
                                             .arg(path)};
     QCOMPARE(s.prompter.questions, asked);
+    // Enter keeps the file as it is: the question's default is No.
+    QCOMPARE(s.prompter.defaultNoQuestions, asked);
     QCOMPARE(fileBytes(path), contents[after]);
     QCOMPARE(QFileInfo::exists(backup), backupLeft);
     if (report.contains(u"%1"_qs))

@@ -1,5 +1,6 @@
 #include "editingworkflow.h"
 
+#include "apperror.h"
 #include "cataloguereader.h"
 #include "cataloguewriter.h"
 #include "codepage.h"
@@ -130,7 +131,11 @@ private slots:
     void unsavedRowsAreSettledFirst_data();
     void unsavedRowsAreSettledFirst();
     void historyPositionMarksWhatIsWritten();
-    void loadAndNewStartTheHistoryAfresh();
+    void loadAndNewAreSteps_data();
+    void loadAndNewAreSteps();
+    void replacingAFreshStartIsNoStep();
+    void actionsSayWhatTheyDid_data();
+    void actionsSayWhatTheyDid();
     void historyModelListsTheSteps();
     void insertReachesEveryObserver_data();
     void insertReachesEveryObserver();
@@ -442,27 +447,198 @@ void TestHistory::historyPositionMarksWhatIsWritten() {
     QVERIFY(s.workflow.modified());
 }
 
-void TestHistory::loadAndNewStartTheHistoryAfresh() {
+// File New, Load (also one that fails or stops early) and a dropped catalogue file replace the
+// catalogue as a step: Undo gives back the items, names and selection, the "not yet written" mark,
+// the file the catalogue belonged to and the position last written there.
+void TestHistory::loadAndNewAreSteps_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("undoText");
+    QTest::addColumn<QString>("pathAfter"); // empty: the file before stays
+    QTest::addColumn<int>("countAfter");
+    QTest::addColumn<bool>("partlyReadAfter");
+
+    QTest::newRow("File New") << u"new"_qs << u"File New"_qs << QString() << 0 << false;
+    QTest::newRow("Load") << u"load"_qs << u"Load \"icons.deu\""_qs << fixture("icons.deu") << 1
+                          << false;
+    QTest::newRow("Load stopping early")
+        << u"load"_qs << u"Load \"stops.deu\""_qs << fixture("stops.deu") << 2 << true;
+    QTest::newRow("Load of a missing file")
+        << u"load"_qs << u"Load \"none.deu\""_qs << fixture("none.deu") << 0 << false;
+    QTest::newRow("a catalogue file dropped")
+        << u"drop"_qs << u"Load \"problems.deu\""_qs << fixture("problems.deu") << 4 << true;
+}
+
+void TestHistory::loadAndNewAreSteps() {
+    QFETCH(QString, step);
+    QFETCH(QString, undoText);
+    QFETCH(QString, pathAfter);
+    QFETCH(int, countAfter);
+    QFETCH(bool, partlyReadAfter);
+
     Session s;
     s.load(fixture("catalogue.deu"));
     s.select(0);
     s.workflow.duplicateItem();
-    QCOMPARE(s.workflow.history().count(), 1);
+    const QString written = m_dir.filePath(QStringLiteral("steps.deu"));
+    QCOMPARE(s.workflow.save(written), EditingWorkflow::SaveResult::Saved);
+    s.select(1);
+    s.workflow.duplicateItem();
+    QVERIFY(s.workflow.modified());
+    QCOMPARE(s.workflow.writtenPosition(), 1);
+    const Snapshot before = s.snapshot();
+    QCOMPARE(before.selection, 2);
+    const EditingWorkflow::CatalogueFile fileBefore = s.workflow.file();
+    QSignalSpy fileChanged(&s.workflow, &EditingWorkflow::fileChanged);
+
+    if (step == u"new") {
+        s.workflow.fileNew();
+    } else if (step == u"drop") {
+        s.prompter.answers = {Yes}; // the catalogue holds changes not yet written
+        QCOMPARE(s.workflow.takeDroppedFile(FilePath::fromText(pathAfter)),
+                 EditingWorkflow::Replacement::Replaced);
+        QCOMPARE(s.prompter.defaultNoQuestions, QStringList{EditingWorkflow::replaceQuestion()});
+    } else if (pathAfter.endsWith(u"none.deu")) {
+        QVERIFY_THROWS_EXCEPTION(AppError, s.workflow.load(pathAfter));
+    } else {
+        s.workflow.load(pathAfter);
+    }
+    const Snapshot after = s.snapshot();
+    QCOMPARE(s.items().count(), countAfter);
+    QCOMPARE(s.workflow.history().count(), 3);
+    QCOMPARE(s.workflow.history().undoText(), undoText);
+    QVERIFY(!s.workflow.modified());
+    // File New keeps the file, and with it the position last written there.
+    QCOMPARE(s.workflow.writtenPosition(), step == u"new" ? 1 : -1);
+    const QString expectedPath = pathAfter.isEmpty() ? fileBefore.path : pathAfter;
+    QCOMPARE(s.workflow.saveFileName(), expectedPath);
+    QCOMPARE(s.workflow.partialRead().has_value(), partlyReadAfter);
+
+    s.workflow.undo();
+    QCOMPARE(s.snapshot(), before);
+    s.verifyGridShowsSelection();
+    QVERIFY(s.workflow.modified());
+    QCOMPARE(s.workflow.writtenPosition(), 1);
+    QCOMPARE(s.workflow.saveFileName(), fileBefore.path);
+    QCOMPARE(s.workflow.openFileName(), fileBefore.loadedPath);
+    QCOMPARE(s.workflow.file().onDisk->native, fileBefore.onDisk->native);
+    QVERIFY(!s.workflow.partialRead());
+    QVERIFY(fileChanged.size() >= 1);
+
+    s.workflow.redo();
+    QCOMPARE(s.snapshot(), after);
+    QVERIFY(!s.workflow.modified());
+    QCOMPARE(s.workflow.saveFileName(), expectedPath);
+    QCOMPARE(s.workflow.partialRead().has_value(), partlyReadAfter);
+
+    // Back past the replacement to the position written before it: nothing left to write.
+    s.workflow.goToHistoryStep(1);
+    QCOMPARE(s.items().count(), 4);
+    QVERIFY(!s.workflow.modified());
+    QCOMPARE(s.workflow.saveFileName(), written);
+    // A save there belongs to that file; the replacement, done again, keeps its own.
+    s.workflow.redo();
+    QVERIFY(s.workflow.modified());
+    QCOMPARE(s.workflow.save(written), EditingWorkflow::SaveResult::Saved);
+    s.workflow.redo();
+    QVERIFY(!s.workflow.modified());
+    QCOMPARE(s.workflow.saveFileName(), expectedPath);
+    s.workflow.undo();
+    QVERIFY(!s.workflow.modified());
+    QCOMPARE(s.workflow.writtenPosition(), 2);
+    QVERIFY(s.prompter.unexpected.isEmpty());
+}
+
+// Before anything is loaded or changed there is nothing to give back: no step.
+void TestHistory::replacingAFreshStartIsNoStep() {
+    Session s;
+    s.workflow.fileNew();
+    QCOMPARE(s.workflow.history().count(), 0);
     s.load(fixture("catalogue.deu"));
     QCOMPARE(s.workflow.history().count(), 0);
     QVERIFY(!s.workflow.modified());
-    s.select(0);
-    s.workflow.duplicateItem();
     s.workflow.fileNew();
-    QCOMPARE(s.workflow.history().count(), 0);
-    QVERIFY(!s.workflow.modified());
-    s.workflow.undo(); // nothing to take back
-    QCOMPARE(s.items().count(), 0);
+    QCOMPARE(s.workflow.history().count(), 1);
+    s.workflow.fileNew(); // the file's name is kept: the step gives it back
+    QCOMPARE(s.workflow.history().count(), 2);
+}
+
+// Each change of the catalogue and each move in its history says what it did, in place of what
+// was said before.
+void TestHistory::actionsSayWhatTheyDid_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("Delete") << u"delete"_qs << u"Deleted \"Intranet\""_qs;
+    QTest::newRow("Cut") << u"cut"_qs << u"Cut \"Intranet\" to the clipboard"_qs;
+    QTest::newRow("Duplicate") << u"duplicate"_qs << u"Duplicated \"Intranet\""_qs;
+    QTest::newRow("Change items") << u"change"_qs << u"Change items: set \"A\": 2 items changed"_qs;
+    QTest::newRow("Save item") << u"save"_qs << u"Saved item \"Mail\""_qs;
+    QTest::newRow("Save item of a new entry") << u"save new"_qs << u"Saved new item \"Fresh\""_qs;
+    QTest::newRow("Save item failing")
+        << u"save failing"_qs << u"Item not saved: it fails validation"_qs;
+    QTest::newRow("Undo") << u"undo"_qs << u"Undone: Duplicate \"Intranet\""_qs;
+    QTest::newRow("Redo") << u"redo"_qs << u"Redone: Duplicate \"Intranet\""_qs;
+    QTest::newRow("Undo of two steps")
+        << u"back two"_qs << u"Undone 2 steps, back to before: Duplicate \"Mail\""_qs;
+    QTest::newRow("Redo of two steps")
+        << u"forward two"_qs << u"Redone 2 steps, up to: Duplicate \"Intranet\""_qs;
+    QTest::newRow("File New") << u"new"_qs << u"New catalogue; Undo brings back the one before"_qs;
+}
+
+void TestHistory::actionsSayWhatTheyDid() {
+    QFETCH(QString, action);
+    QFETCH(QString, said);
+
+    Session s;
+    s.load(fixture("catalogue.deu"));
+    s.select(0);
+    s.workflow.duplicateItem(); // Mail, Mail, Intranet, Tiskarna
+    s.select(2);
+    QSignalSpy reported(&s.workflow, &EditingWorkflow::actionReported);
+    if (action == u"delete") {
+        s.prompter.answers = {Yes};
+        s.workflow.deleteItem();
+    } else if (action == u"cut") {
+        QVERIFY(s.workflow.cutItem());
+    } else if (action == u"duplicate") {
+        s.workflow.duplicateItem();
+    } else if (action == u"change") {
+        s.workflow.changeRecords(u"Change items: set \"A\""_qs,
+                                 {{0, ItemRecord::fromLines({"NAZEV=Mail", "A=1"})},
+                                  {2, ItemRecord::fromLines({"NAZEV=Intranet", "A=1"})}});
+    } else if (action == u"save") {
+        s.select(0);
+        s.type(2, ValueColumn, QStringLiteral("http://new.example.org"));
+        s.workflow.saveItem();
+    } else if (action == u"save new") {
+        s.fillNewItem(QStringLiteral("Fresh"));
+        s.workflow.saveItem();
+    } else if (action == u"save failing") {
+        s.type(1, ValueColumn, QString());
+        s.workflow.saveItem();
+    } else if (action == u"undo" || action == u"redo" || action == u"forward two") {
+        s.workflow.duplicateItem();
+        s.workflow.undo();
+        if (action == u"redo")
+            s.workflow.redo();
+        if (action == u"forward two") {
+            s.workflow.undo();
+            s.workflow.goToHistoryStep(2);
+        }
+    } else if (action == u"back two") {
+        s.workflow.duplicateItem();
+        s.workflow.goToHistoryStep(0);
+    } else if (action == u"new") {
+        s.workflow.fileNew();
+    }
+    QVERIFY(!reported.isEmpty());
+    QCOMPARE(reported.constLast().constFirst().toString(), said);
+    QVERIFY(s.prompter.unexpected.isEmpty());
 }
 
 void TestHistory::historyModelListsTheSteps() {
     Session s;
-    HistoryModel model(s.workflow.history());
+    HistoryModel model(s.workflow);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     s.load(fixture("catalogue.deu"));
     QCOMPARE(model.rowCount(), 1);
@@ -477,8 +653,8 @@ void TestHistory::historyModelListsTheSteps() {
             out.append(model.index(row).data().toString());
         return out;
     };
-    QCOMPARE(texts(),
-             (QStringList{u"<start>"_qs, u"Duplicate \"Mail\""_qs, u"Delete \"Intranet\""_qs}));
+    QCOMPARE(texts(), (QStringList{u"<start>"_qs, u"1. Duplicate \"Mail\""_qs,
+                                   u"2. Delete \"Intranet\""_qs}));
     const auto bold = [&](int row) {
         return model.index(row).data(Qt::FontRole).value<QFont>().bold();
     };
@@ -486,8 +662,20 @@ void TestHistory::historyModelListsTheSteps() {
     s.workflow.goToHistoryStep(0);
     QVERIFY(bold(0) && !bold(2));
     QCOMPARE(model.rowCount(), 3);
+    // Steps of one name stay apart by their numbers; the position last written says so, also
+    // once File New has emptied the catalogue (its file is still the one written).
+    s.workflow.goToHistoryStep(1);
+    s.workflow.duplicateItem();
+    QCOMPARE(s.workflow.save(m_dir.filePath(QStringLiteral("model.deu"))),
+             EditingWorkflow::SaveResult::Saved);
     s.workflow.fileNew();
-    QCOMPARE(texts(), QStringList{u"<start>"_qs});
+    QCOMPARE(texts(), (QStringList{u"<start>"_qs, u"1. Duplicate \"Mail\""_qs,
+                                   u"2. Duplicate \"Mail\" (written)"_qs, u"3. File New"_qs}));
+    s.workflow.undo();
+    s.workflow.undo();
+    s.workflow.duplicateItem(); // drops the step written
+    QCOMPARE(texts(), (QStringList{u"<start>"_qs, u"1. Duplicate \"Mail\""_qs,
+                                   u"2. Duplicate \"Mail\""_qs}));
 }
 
 // An entry inserted anywhere (a Delete undone) reaches every observer of the list at its place.

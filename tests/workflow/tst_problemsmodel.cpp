@@ -1,5 +1,6 @@
 #include "editingworkflow.h"
 #include "filebytes.h"
+#include "filepath.h"
 #include "gridrows.h"
 #include "itemchecker.h"
 #include "itemlist.h"
@@ -99,7 +100,11 @@ QStringList checkedRows(const ItemList &items, const QList<Fault> &readerFaults 
         ItemChecker(QLocale::c()).checkCatalogue(items, readerFaults, true, itemOf);
     QStringList out;
     for (qsizetype i = 0; i < problems.size(); ++i) {
-        out << (itemOf[i] >= 0 ? QString::fromLatin1(items.name(itemOf[i])) : QString()) +
+        const qint64 count = problems[i].count;
+        const QString countText = count == 1  ? u"1 item"_qs
+                                  : count > 0 ? QStringLiteral("%1 items").arg(count)
+                                              : QString();
+        out << (itemOf[i] >= 0 ? QString::fromLatin1(items.name(itemOf[i])) : countText) +
                    u": "_qs + QString::fromLatin1(problems[i].message);
     }
     return out;
@@ -225,6 +230,44 @@ private Q_SLOTS:
                 u" | Error | PARSER: Line 1: No \":\", \"no colon here\" found... | 1 | -1"_qs});
     }
 
+    // A dropped catalogue file lists its reader's messages as a Load of it does; Undo of a Load,
+    // a drop or File New gives back the problems of the catalogue before, its reader's messages
+    // among them.
+    void readerMessagesFollowDropsAndUndo() {
+        Session dropped;
+        QCOMPARE(dropped.workflow.takeDroppedFile(FilePath::fromText(kProblems)),
+                 EditingWorkflow::Replacement::Replaced);
+        QCOMPARE(dropped.table(), loadedTable());
+
+        QTemporaryDir dir;
+        const QString other = dir.filePath(QStringLiteral("other.deu"));
+        QVERIFY(writeFile(other, "TYP: Web\r\nNAZEV: A\r\n\r\nTYP: Web\r\n\r\nno colon\r\n"));
+        Session s;
+        s.load(kProblems);
+        s.load(other);
+        const QStringList otherTable = s.table();
+        QCOMPARE(otherTable,
+                 (QStringList{
+                     u" | Error | PARSER: Line 5: Blok nema NAZEV | 5 | -1"_qs,
+                     u" | Error | PARSER: Line 6: No \":\", \"no colon\" found... | 6 | -1"_qs,
+                     u"[UNNAMED] | Error | Chybi parametr NAZEV |  | -1"_qs,
+                 }));
+        s.workflow.undo();
+        QCOMPARE(s.table(), loadedTable());
+        QCOMPARE(s.workflow.takeDroppedFile(FilePath::fromText(other)),
+                 EditingWorkflow::Replacement::Replaced);
+        QCOMPARE(s.table(), otherTable);
+        s.workflow.undo();
+        QCOMPARE(s.table(), loadedTable());
+        s.workflow.fileNew();
+        QCOMPARE(s.problems.rowCount(), 0);
+        s.workflow.undo();
+        QCOMPARE(s.table(), loadedTable());
+        s.workflow.redo();
+        QCOMPARE(s.problems.rowCount(), 0);
+        QVERIFY(s.prompter.unexpected.isEmpty());
+    }
+
     // A problem that changes in place, and a name shown in the item column, reach the views as
     // dataChanged: a sorted view puts the row where its new text belongs.
     void changesInPlaceAreReported() {
@@ -301,8 +344,9 @@ private Q_SLOTS:
         const QString name = u"Beta: NAZEV \"Beta\" is also used by another item"_qs;
         const QString type = u"alfa: Chybi parametr TYP"_qs;
         // An unknown key is one note about the whole catalogue.
-        const QString owner = u": Key OWNER is not a known key (1 item)"_qs;
-        const QString colour = u": Key COLOUR is not a known key (1 item)"_qs;
+        // The Item cell of a note says how many items it concerns.
+        const QString owner = u"1 item: Key OWNER is not a known key (1 item)"_qs;
+        const QString colour = u"1 item: Key COLOUR is not a known key (1 item)"_qs;
         QCOMPARE(rowsOf(shown), (QStringList{reader, type, url, name, name}));
         QCOMPARE(b.problems.summary(), u"2 errors, 3 warnings, 2 notes"_qs);
 
@@ -340,20 +384,20 @@ private Q_SLOTS:
         const auto notes = [&b] {
             QStringList out;
             for (const QString &row : rowsOf(b.problems)) {
-                if (row.startsWith(u": Key"_qs))
+                if (row.contains(u": Key"_qs))
                     out << row;
             }
             return out;
         };
-        QCOMPARE(notes(), QStringList{u": Key OWNER is not a known key (1 item)"_qs});
+        QCOMPARE(notes(), QStringList{u"1 item: Key OWNER is not a known key (1 item)"_qs});
         b.items.setRecord(1, record({"TYP=Web", "NAZEV=B", "OWNER=y"}));
-        QCOMPARE(notes(), QStringList{u": Key OWNER is not a known key (2 items)"_qs});
+        QCOMPARE(notes(), QStringList{u"2 items: Key OWNER is not a known key (2 items)"_qs});
         b.items.append("C", record({"TYP=Web", "NAZEV=C", "OWNER=z", "COLOUR=red"}));
-        QCOMPARE(notes(), (QStringList{u": Key COLOUR is not a known key (1 item)"_qs,
-                                       u": Key OWNER is not a known key (3 items)"_qs}));
+        QCOMPARE(notes(), (QStringList{u"1 item: Key COLOUR is not a known key (1 item)"_qs,
+                                       u"3 items: Key OWNER is not a known key (3 items)"_qs}));
         b.items.remove(2);
         b.items.remove(0);
-        QCOMPARE(notes(), QStringList{u": Key OWNER is not a known key (1 item)"_qs});
+        QCOMPARE(notes(), QStringList{u"1 item: Key OWNER is not a known key (1 item)"_qs});
         b.items.setRecord(0, record({"TYP=Web", "NAZEV=B"}));
         QCOMPARE(notes().join(u'|'), QString());
         QCOMPARE(b.problems.summary(), u"0 errors, 0 warnings, 0 notes"_qs);
@@ -401,7 +445,8 @@ private Q_SLOTS:
         QCOMPARE(reset.count(), 0);
         QVERIFY(bError.isValid());
         QCOMPARE(bError.data().toString(), u"Chybi parametr TYP"_qs);
-        QCOMPARE(bError.sibling(bError.row(), ProblemsModel::ItemColumn).data().toString(), u"B"_qs);
+        QCOMPARE(bError.sibling(bError.row(), ProblemsModel::ItemColumn).data().toString(),
+                 u"B"_qs);
         QCOMPARE(readerRow.row(), 0);
         QCOMPARE(readerRow.data().toString(), u"PARSER: Line 9: Blok nema NAZEV"_qs);
     }

@@ -157,9 +157,11 @@ private Q_SLOTS:
         QTest::newRow("partial read, another file")
             << kPartial << Before::Nothing << "other" << Answers{} << none << true << kFolder
             << kName;
+        // File New forgets the partial read; what is asked is whether to empty the file.
         QTest::newRow("partial read, then File New")
-            << kPartial << Before::FileNew << "same" << Answers{} << none << true << kFolder
-            << kName;
+            << kPartial << Before::FileNew << "same" << Answers{Yes}
+            << QStringList{QStringLiteral("holds 1 item; replace it with an empty catalogue?")}
+            << true << kFolder << kName;
         QTest::newRow("whole read, unchanged")
             << kWhole << Before::Nothing << "same" << Answers{} << none << true << kFolder << kName;
         QTest::newRow("changed on disk, No") << kWhole << Before::AppendToFile << "same"

@@ -3,6 +3,7 @@
 #include "editingworkflow.h"
 
 #include "apperror.h"
+#include "filepath.h"
 #include "fixedclock.h"
 #include "scriptedprompter.h"
 
@@ -47,6 +48,7 @@ using Step = std::function<void(Session &)>;
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(Prompter::Answer)
 
 class TestWrittenState : public QObject {
     Q_OBJECT
@@ -57,6 +59,10 @@ private Q_SLOTS:
     void pathsAreKeptAbsolute();
     void reports_data();
     void reports();
+    void emptyCatalogueOverItemsAsksFirst_data();
+    void emptyCatalogueOverItemsAsksFirst();
+    void addedQuestionsDefaultToNo_data();
+    void addedQuestionsDefaultToNo();
 };
 
 void TestWrittenState::modified_data() {
@@ -237,6 +243,149 @@ void TestWrittenState::reports() {
     QVERIFY(!spy.isEmpty());
     QCOMPARE(spy.constLast().at(0).toString(),
              expected.contains(QStringLiteral("%1")) ? expected.arg(s.dir.path()) : expected);
+}
+
+namespace {
+
+// count blocks, each named by its number.
+QByteArray blocks(int count) {
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += "TYP:Web\r\nNAZEV:" + QByteArray::number(i) + "\r\n\r\n";
+    return out;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// File > Save of a catalogue without items over a file that holds some asks first, by the number
+// of items the file holds; No (the default) and a closed box write nothing.
+void TestWrittenState::emptyCatalogueOverItemsAsksFirst_data() {
+    QTest::addColumn<QByteArray>("onDisk"); // null: no such file
+    QTest::addColumn<bool>("loadFirst");    // the catalogue holds a.deu's two items
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::addColumn<QString>("held"); // empty: no question
+    QTest::addColumn<bool>("written");
+
+    const auto Yes = Prompter::Answer::Yes;
+    const auto No = Prompter::Answer::No;
+    const auto Closed = Prompter::Answer::Closed;
+    QTest::newRow("over 2 items, No") << blocks(2) << false << No << u"2 items"_qs << false;
+    QTest::newRow("over 2 items, Yes") << blocks(2) << false << Yes << u"2 items"_qs << true;
+    QTest::newRow("over 2 items, box closed")
+        << blocks(2) << false << Closed << u"2 items"_qs << false;
+    QTest::newRow("over 1 item") << blocks(1) << false << No << u"1 item"_qs << false;
+    QTest::newRow("over an unnamed item")
+        << QByteArray("TYP:Web\r\n") << false << No << u"1 item"_qs << false;
+    QTest::newRow("over 4,097 items") << blocks(4097) << false << No << u"4,097 items"_qs << false;
+    QTest::newRow("over 8,192 items") << blocks(8192) << false << No << u"8,192 items"_qs << false;
+    QTest::newRow("over items up to a line without colon")
+        << blocks(3) + "garbage\r\n" + blocks(2) << false << No << u"3 items"_qs << false;
+    QTest::newRow("over an empty file") << QByteArray("") << false << No << QString() << true;
+    QTest::newRow("over a file with no item")
+        << QByteArray("garbage\r\n") << false << No << QString() << true;
+    QTest::newRow("onto a new file") << QByteArray() << false << No << QString() << true;
+    QTest::newRow("items over items") << blocks(2) << true << No << QString() << true;
+}
+
+void TestWrittenState::emptyCatalogueOverItemsAsksFirst() {
+    QFETCH(QByteArray, onDisk);
+    QFETCH(bool, loadFirst);
+    QFETCH(Prompter::Answer, answer);
+    QFETCH(QString, held);
+    QFETCH(bool, written);
+
+    Session s;
+    QVERIFY(s.dir.isValid());
+    const QString target = s.dir.filePath(QStringLiteral("t.deu"));
+    if (!onDisk.isNull())
+        QVERIFY(writeFile(target, onDisk));
+    if (loadFirst)
+        s.workflow.load(s.catalogue);
+    if (!held.isEmpty())
+        s.prompter.answers = {answer};
+
+    const EditingWorkflow::SaveResult result = s.workflow.save(target);
+
+    const QStringList asked =
+        held.isEmpty() ? QStringList()
+                       : QStringList{QStringLiteral("%1 holds %2; replace it with an empty "
+                                                    "catalogue?")
+                                         .arg(target, held)};
+    QCOMPARE(s.prompter.questions, asked);
+    QCOMPARE(s.prompter.defaultNoQuestions, asked);
+    QCOMPARE(result,
+             written ? EditingWorkflow::SaveResult::Saved : EditingWorkflow::SaveResult::Declined);
+    const QByteArray expected = !written ? onDisk : loadFirst ? readFile(s.catalogue) : "";
+    if (loadFirst && written)
+        QCOMPARE(s.workflow.items().count(), 2);
+    else
+        QCOMPARE(readFile(target), expected);
+    QCOMPARE(s.workflow.modified(), false);
+}
+
+// The questions the editor adds to keep data safe default to No; the catalogue's own ones keep
+// Yes as their default.
+void TestWrittenState::addedQuestionsDefaultToNo_data() {
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<QString>("question"); // how the question begins
+    QTest::addColumn<bool>("defaultNo");
+
+    QTest::newRow("Delete") << Step([](Session &s) {
+        s.workflow.load(s.catalogue);
+        s.workflow.setListSelection(0);
+        s.workflow.deleteItem();
+    }) << u"Delete \"Posta\" ?"_qs
+                            << false;
+    QTest::newRow("unsaved changes") << Step([](Session &s) {
+        s.workflow.load(s.catalogue);
+        s.select(0);
+        s.typeName(QStringLiteral("Nova"));
+        s.select(1);
+    }) << u"Save changes ?"_qs << false;
+    QTest::newRow("a dropped file replacing unsaved data") << Step([](Session &s) {
+        s.workflow.load(s.catalogue);
+        s.select(0);
+        s.workflow.duplicateItem();
+        s.workflow.takeDroppedFile(FilePath::fromText(s.catalogue));
+    }) << EditingWorkflow::replaceQuestion() << true;
+    QTest::newRow("file changed on disk") << Step([](Session &s) {
+        s.workflow.load(s.catalogue);
+        QVERIFY(writeFile(s.catalogue, blocks(3)));
+        s.workflow.save(s.catalogue);
+    }) << u"%1 has changed on disk"_qs << true;
+    QTest::newRow("file read in part") << Step([](Session &s) {
+        QVERIFY(writeFile(s.catalogue, blocks(2) + "garbage\r\n"));
+        s.workflow.load(s.catalogue);
+        s.workflow.save(s.catalogue);
+    }) << u"%1 was read only up to line 7"_qs
+                                       << true;
+    QTest::newRow("no items over items")
+        << Step([](Session &s) { s.workflow.save(s.catalogue); }) << u"%1 holds 2 items"_qs << true;
+}
+
+void TestWrittenState::addedQuestionsDefaultToNo() {
+    QFETCH(Step, step);
+    QFETCH(QString, question);
+    QFETCH(bool, defaultNo);
+    Session s;
+    QVERIFY(s.dir.isValid());
+    s.prompter.answers = {Prompter::Answer::No};
+    step(s);
+    const QString begins = question.contains(u"%1") ? question.arg(s.catalogue) : question;
+    QCOMPARE(s.prompter.questions.size(), 1);
+    QVERIFY2(s.prompter.questions.constFirst().startsWith(begins),
+             qPrintable(s.prompter.questions.constFirst()));
+    QCOMPARE(s.prompter.defaultNoQuestions.size(), defaultNo ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestWrittenState)

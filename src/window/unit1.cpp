@@ -86,6 +86,8 @@ QFrame *panel(QWidget *parent, const QString &name) {
 QFileDialog *catalogueDialog(QWidget *parent, const QString &name, QFileDialog::AcceptMode mode) {
     auto *dialog = new QFileDialog(parent);
     dialog->setObjectName(name);
+    // The same dialog on every desktop, set before anything else.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(mode);
     // The open dialog takes a name that does not exist: reading it then says "File not found".
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -148,6 +150,8 @@ TForm1::TForm1(const Seams &seams, QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     m_workflow = new EditingWorkflow(prompter(), m_clock, this);
 
+    // The file dialogs find nothing of an earlier run, and keep nothing for a later one.
+    DialogChoice::keepNothingBetweenRuns();
     setWindowTitle(ProgramInfo::caption());
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     createControls();
@@ -155,6 +159,7 @@ TForm1::TForm1(const Seams &seams, QWidget *parent)
     createViews();
     createEditActions();
     connectHandlers();
+    qApp->installEventFilter(this);
 
     // Size of the area below the menu bar and above the status bar, and the opening position;
     // the first show keeps the window on the screen.
@@ -166,6 +171,7 @@ TForm1::TForm1(const Seams &seams, QWidget *parent)
 }
 
 TForm1::~TForm1() {
+    qApp->removeEventFilter(this);
     FormDestroy();
 }
 
@@ -344,6 +350,16 @@ void TForm1::createViews() {
             &StatusLine::showOutcome);
 }
 
+bool TForm1::eventFilter(QObject *watched, QEvent *event) {
+    // A file dialog of the window's (its own, the exports', the icons') closing.
+    if (event->type() == QEvent::Hide) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(watched);
+            dialog && dialog->parentWidget() && dialog->parentWidget()->window() == this)
+            DialogChoice::closePopups(*dialog);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TForm1::createEditActions() {
     m_catalogueMenu->addSeparator();
     const auto action = [this](const QString &text, const QString &name, const QKeySequence &keys,
@@ -458,6 +474,7 @@ QFileDialog *TForm1::SaveDialog1() {
 QFileDialog *TForm1::openpng() {
     if (!m_pngDialog) {
         m_pngDialog = new QFileDialog(this);
+        m_pngDialog->setOption(QFileDialog::DontUseNativeDialog);
         m_pngDialog->setObjectName(QStringLiteral("openpng"));
         m_pngDialog->setAcceptMode(QFileDialog::AcceptOpen);
         m_pngDialog->setFileMode(QFileDialog::AnyFile);

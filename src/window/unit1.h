@@ -136,6 +136,8 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Watches the application's events for the window's file dialogs closing.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();

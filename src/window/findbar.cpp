@@ -23,9 +23,11 @@
 
 namespace {
 
-QToolButton *button(QWidget *parent, const QString &text, const QString &tip) {
+QToolButton *button(QWidget *parent, const QString &text, const QString &name, const QString &tip) {
     auto *b = new QToolButton(parent);
     b->setText(text);
+    // The caption is a symbol: a screen reader says the name.
+    b->setAccessibleName(name);
     b->setToolTip(tip);
     b->setAutoRaise(true);
     return b;
@@ -52,7 +54,8 @@ FindBar::FindBar(const ItemList &items, std::function<qsizetype()> currentItem, 
     m_text->setPlaceholderText(tr("Find item"));
     m_text->setClearButtonEnabled(true);
     m_text->installEventFilter(this);
-    m_close = button(this, QStringLiteral("\u00d7"), tr("Close (Escape)"));
+    m_text->setAccessibleName(tr("Find item"));
+    m_close = button(this, QStringLiteral("\u00d7"), tr("Close"), tr("Close (Escape)"));
     top->addWidget(m_text, 1);
     top->addWidget(m_close);
 
@@ -65,8 +68,8 @@ FindBar::FindBar(const ItemList &items, std::function<qsizetype()> currentItem, 
     m_regular = new QCheckBox(tr("Regex"), this);
     m_regular->setObjectName(QStringLiteral("findRegex"));
     m_regular->setToolTip(tr("Regular expression"));
-    m_previous = button(this, QStringLiteral("\u25b2"), tr("Previous (Shift+F3)"));
-    m_next = button(this, QStringLiteral("\u25bc"), tr("Next (F3)"));
+    m_previous = button(this, QStringLiteral("\u25b2"), tr("Previous"), tr("Previous (Shift+F3)"));
+    m_next = button(this, QStringLiteral("\u25bc"), tr("Next"), tr("Next (F3)"));
     m_position = new QLabel(this);
     m_position->setObjectName(QStringLiteral("findPosition"));
     // As wide as its widest text, whatever it says now, so that the panel keeps its width.

@@ -406,8 +406,9 @@ void TForm1::createKeyboardNavigation() {
 }
 
 void TForm1::openFirstMenu() {
-    // The bar opens the menu and takes the arrows from there on.
+    // The bar opens the menu and takes the arrows from there on; the first entry is highlighted.
     menuBar()->setActiveAction(m_File1->menuAction());
+    m_File1->setActiveAction(m_New1);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event) {
@@ -423,13 +424,14 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
         break;
     }
     case QEvent::KeyRelease: {
+        // Seen by the window's system window first, then by the widget that has the focus.
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Alt && m_altAlone && !key->isAutoRepeat()) {
-            auto *widget = qobject_cast<QWidget *>(watched);
-            m_altAlone = false;
-            if (widget && widget->window() == this)
-                openFirstMenu();
-        }
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || key->key() != Qt::Key_Alt || key->isAutoRepeat() || !m_altAlone)
+            break;
+        m_altAlone = false;
+        if (widget->window() == this)
+            openFirstMenu();
         break;
     }
     case QEvent::Hide:

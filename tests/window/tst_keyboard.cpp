@@ -97,7 +97,8 @@ private Q_SLOTS:
         } else {
             QTRY_VERIFY(focusIn(form.itemedit()));
         }
-        QTest::keyClick(focusWidget(), alt ? Qt::Key_Alt : Qt::Key_F10);
+        // Through the window, as the system hands keys on: its window sees them first.
+        QTest::keyClick(form.windowHandle(), alt ? Qt::Key_Alt : Qt::Key_F10);
         QTRY_COMPARE(QApplication::activePopupWidget(), form.File1());
         QTest::keyClick(form.File1(), Qt::Key_Right);
         QTRY_COMPARE(QApplication::activePopupWidget(), form.catalogueMenu());

@@ -9,6 +9,7 @@
 #include "scriptedform.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -51,7 +52,8 @@ int highlightedPixels(QWidget *widget) {
 
 // The keyboard and the focus through the real window: the menus and every command reached from
 // the keyboard, the panes F6 visits and how the focused one shows, keys that never type into a
-// cell, Undo where the user is, F8 to the fault.
+// cell, Undo where the user is, F8 to the fault; what a screen reader and the pointer are told
+// of the controls.
 class TestKeyboard : public QObject {
     Q_OBJECT
 
@@ -378,6 +380,50 @@ private Q_SLOTS:
         QCOMPARE(form.workflow().listSelection(), 0);
         QVERIFY(form.ComboBox1()->hasFocus());
         QVERIFY(w->prompter.unexpected.isEmpty());
+    }
+
+    // What a screen reader says of each control: its accessible name, the find bar's symbol
+    // buttons included.
+    void controlsHaveNames_data() {
+        QTest::addColumn<QString>("control"); // object name, or a find bar button's caption
+        QTest::addColumn<QString>("name");
+        QTest::newRow("item list") << u"list"_qs << u"Items"_qs;
+        QTest::newRow("grid") << u"itemedit"_qs << u"Item rows"_qs;
+        QTest::newRow("messages") << u"debug"_qs << u"Messages"_qs;
+        QTest::newRow("key chooser") << u"ComboBox1"_qs << u"Key to add"_qs;
+        QTest::newRow("find field") << u"findText"_qs << u"Find item"_qs;
+        QTest::newRow("find: close") << u"\u00d7"_qs << u"Close"_qs;
+        QTest::newRow("find: previous") << u"\u25b2"_qs << u"Previous"_qs;
+        QTest::newRow("find: next") << u"\u25bc"_qs << u"Next"_qs;
+    }
+    void controlsHaveNames() {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        auto w = makeWindow();
+        TForm1 &form = *w->form;
+        form.findAction()->trigger();
+        QWidget *widget = form.findChild<QWidget *>(control);
+        for (QToolButton *button : form.findChildren<QToolButton *>()) {
+            if (!widget && button->text() == control)
+                widget = button;
+        }
+        QVERIFY(widget);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+    }
+
+    // The toolbars' buttons and the key chooser tell what they do when the pointer rests on them.
+    void controlsHaveTooltips() {
+        auto w = makeWindow();
+        TForm1 &form = *w->form;
+        for (QWidget *control :
+             {static_cast<QWidget *>(form.ToolButton6()),
+              static_cast<QWidget *>(form.ToolButton7()),
+              static_cast<QWidget *>(form.ToolButton8()), static_cast<QWidget *>(form.button4()),
+              static_cast<QWidget *>(form.button5()), static_cast<QWidget *>(form.ComboBox1()),
+              static_cast<QWidget *>(form.button1())})
+            QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->objectName()));
     }
 };
 

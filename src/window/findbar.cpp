@@ -159,6 +159,20 @@ void FindBar::closeBar() {
 }
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_text && event->type() == QEvent::ShortcutOverride) {
+        // Ctrl+Z and Ctrl+Shift+Z are the field's while it has typing to undo or redo, and the
+        // window's (the catalogue's history) otherwise.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers =
+            key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (key->key() == Qt::Key_Z &&
+            ((modifiers == Qt::ControlModifier && !m_text->isUndoAvailable()) ||
+             (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) &&
+              !m_text->isRedoAvailable()))) {
+            event->ignore();
+            return true;
+        }
+    }
     if (watched == m_text && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -1,5 +1,6 @@
 #include "celleditor.h"
 #include "editingworkflow.h"
+#include "findbar.h"
 #include "gridrows.h"
 #include "historyview.h"
 #include "itemlistview.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -287,13 +289,15 @@ private Q_SLOTS:
     }
 
     // Ctrl+Z and Ctrl+Shift+Z take the catalogue's steps from the grid too, unless the cell
-    // editor holds typing of its own; a read-only long value holds none.
+    // editor holds typing of its own; a read-only long value holds none. The find field likewise.
     void undoWhereTheUserIs_data() {
         QTest::addColumn<QString>("where");
         QTest::newRow("grid, nothing typed") << u"grid"_qs;
         QTest::newRow("grid, read-only long value") << u"long"_qs;
         QTest::newRow("grid, typed") << u"typed"_qs;
         QTest::newRow("key chooser") << u"chooser"_qs;
+        QTest::newRow("find field, nothing typed") << u"find"_qs;
+        QTest::newRow("find field, typed") << u"findTyped"_qs;
     }
     void undoWhereTheUserIs() {
         QFETCH(QString, where);
@@ -323,9 +327,20 @@ private Q_SLOTS:
         } else if (where == u"chooser") {
             form.ComboBox1()->setFocus(Qt::MouseFocusReason);
             QVERIFY(form.ComboBox1()->hasFocus());
+        } else if (where.startsWith(u"find")) {
+            QTest::keyClick(focusWidget(), Qt::Key_F, Qt::ControlModifier);
+            QTRY_VERIFY(form.findBar()->textField()->hasFocus());
+            if (where == u"findTyped")
+                QTest::keyClicks(focusWidget(), u"We"_qs);
         }
         QTest::keyClick(focusWidget(), Qt::Key_Z, Qt::ControlModifier);
-        if (where == u"typed") {
+        if (where == u"findTyped") {
+            QCOMPARE(form.findBar()->textField()->text(), QString());
+            QCOMPARE(listNames(form), after);
+            QTest::keyClick(focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(form.findBar()->textField()->text(), u"We"_qs);
+            QCOMPARE(listNames(form), after);
+        } else if (where == u"typed") {
             QCOMPARE(form.itemedit()->cellEditor()->text(), u"x"_qs);
             QCOMPARE(listNames(form), after);
             QTest::keyClick(focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);

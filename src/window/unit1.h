@@ -34,6 +34,10 @@ class StatusLine;
 // owns every view and hands each what it uses. Its handlers pass each user action on to the
 // editing workflow, through one guard that shows any error in the error box. Questions and file
 // choices are its own dialogs unless a test supplies a Prompter.
+//
+// From the keyboard: F10 or a lone Alt opens the File menu (no access letters), F6 and Shift+F6
+// move the focus between the item list, the grid and each view shown (Tab stays in the grid),
+// and the focused pane shows its selection in the full highlight, the others faded.
 class TForm1 : public QMainWindow, public Prompter {
     Q_OBJECT
 

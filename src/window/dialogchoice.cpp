@@ -1,7 +1,12 @@
 #include "dialogchoice.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -32,6 +37,22 @@ QString saved(const QString &chosen, const QString &startName, const QString &su
     if (!startName.isEmpty() && absolute(chosen) == absolute(startName))
         return chosen;
     return withSuffix(chosen, suffix);
+}
+
+void keepNothingBetweenRuns() {
+    static QTemporaryDir settings;
+    // Without a folder of its own the settings go where nothing can be written.
+    const QString path =
+        settings.isValid() ? settings.path() : QStringLiteral("/dev/null/no-settings");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
+}
+
+void closePopups(QFileDialog &dialog) {
+    for (QCompleter *completer : dialog.findChildren<QCompleter *>()) {
+        if (QAbstractItemView *popup = completer->popup(); popup->isVisible())
+            popup->hide();
+    }
 }
 
 } // namespace DialogChoice

@@ -23,9 +23,11 @@
 
 namespace {
 
-QToolButton *button(QWidget *parent, const QString &text, const QString &tip) {
+QToolButton *button(QWidget *parent, const QString &text, const QString &name, const QString &tip) {
     auto *b = new QToolButton(parent);
     b->setText(text);
+    // The caption is a symbol: a screen reader says the name.
+    b->setAccessibleName(name);
     b->setToolTip(tip);
     b->setAutoRaise(true);
     return b;
@@ -52,7 +54,8 @@ FindBar::FindBar(const ItemList &items, std::function<qsizetype()> currentItem, 
     m_text->setPlaceholderText(tr("Find item"));
     m_text->setClearButtonEnabled(true);
     m_text->installEventFilter(this);
-    m_close = button(this, QStringLiteral("\u00d7"), tr("Close (Escape)"));
+    m_text->setAccessibleName(tr("Find item"));
+    m_close = button(this, QStringLiteral("\u00d7"), tr("Close"), tr("Close (Escape)"));
     top->addWidget(m_text, 1);
     top->addWidget(m_close);
 
@@ -65,8 +68,8 @@ FindBar::FindBar(const ItemList &items, std::function<qsizetype()> currentItem, 
     m_regular = new QCheckBox(tr("Regex"), this);
     m_regular->setObjectName(QStringLiteral("findRegex"));
     m_regular->setToolTip(tr("Regular expression"));
-    m_previous = button(this, QStringLiteral("\u25b2"), tr("Previous (Shift+F3)"));
-    m_next = button(this, QStringLiteral("\u25bc"), tr("Next (F3)"));
+    m_previous = button(this, QStringLiteral("\u25b2"), tr("Previous"), tr("Previous (Shift+F3)"));
+    m_next = button(this, QStringLiteral("\u25bc"), tr("Next"), tr("Next (F3)"));
     m_position = new QLabel(this);
     m_position->setObjectName(QStringLiteral("findPosition"));
     // As wide as its widest text, whatever it says now, so that the panel keeps its width.
@@ -156,6 +159,20 @@ void FindBar::closeBar() {
 }
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_text && event->type() == QEvent::ShortcutOverride) {
+        // Ctrl+Z and Ctrl+Shift+Z are the field's while it has typing to undo or redo, and the
+        // window's (the catalogue's history) otherwise.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers =
+            key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (key->key() == Qt::Key_Z &&
+            ((modifiers == Qt::ControlModifier && !m_text->isUndoAvailable()) ||
+             (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) &&
+              !m_text->isRedoAvailable()))) {
+            event->ignore();
+            return true;
+        }
+    }
     if (watched == m_text && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

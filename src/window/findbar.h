@@ -21,9 +21,11 @@ class QToolButton;
 // The bar that finds items: a text, where to look (names, keys, values, all) and a switch for a
 // regular expression. Enter or F3 asks for the next match after the current item, Shift+Enter or
 // Shift+F3 for the previous one, wrapping around; the position shows as "7 of 312" in a label of
-// fixed width. Escape closes it and gives the focus back. findNext() and findPrevious() repeat the
-// last search with the bar closed too (the window gives them F3 and Shift+F3); with nothing to
-// repeat they open the bar. It only reports where to go (goTo); the window goes there.
+// fixed width. Escape closes it and gives the focus back. Ctrl+Z and Ctrl+Shift+Z in the field
+// undo and redo its typing while it has any, and are left to the window otherwise. findNext() and
+// findPrevious() repeat the last search with the bar closed too (the window gives them F3 and
+// Shift+F3); with nothing to repeat they open the bar. It only reports where to go (goTo); the
+// window goes there.
 //
 // The bar searches as one types. A search runs in slices from the event loop, so that the window
 // takes input while it runs: a key typed meanwhile starts it again with the new text, and Enter or

@@ -176,12 +176,19 @@ bool KeyValueGrid::eventFilter(QObject *watched, QEvent *event) {
     if (watched != m_editor)
         return QTableView::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::ShortcutOverride:
-        if (isGridKey(static_cast<QKeyEvent *>(event))) {
+    case QEvent::ShortcutOverride: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (isGridKey(key)) {
             event->accept();
             return true;
         }
+        if (isHistoryKeyForTheWindow(key)) {
+            // Not the editor's: the window's Undo or Redo takes it.
+            event->ignore();
+            return true;
+        }
         break;
+    }
     case QEvent::KeyPress:
         return handleKeyPress(static_cast<QKeyEvent *>(event));
     case QEvent::KeyRelease: {
@@ -266,7 +273,11 @@ bool KeyValueGrid::handleKeyPress(QKeyEvent *event) {
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    return navigationKey(key, modifiers) || rowKey(key, modifiers) || cellKey(key, modifiers);
+    if (navigationKey(key, modifiers) || rowKey(key, modifiers) || cellKey(key, modifiers))
+        return true;
+    // A key with Alt (Ctrl+Alt included) is a command, never a character for the cell.
+    const QString text = event->text();
+    return (modifiers & Qt::AltModifier) && !text.isEmpty() && text.at(0).isPrint();
 }
 
 bool KeyValueGrid::reportTypedCharacter(const QKeyEvent *event) {
@@ -401,6 +412,19 @@ bool KeyValueGrid::isGridKey(const QKeyEvent *event) const {
     default:
         return false;
     }
+}
+
+bool KeyValueGrid::isHistoryKeyForTheWindow(const QKeyEvent *event) const {
+    if (event->key() != Qt::Key_Z)
+        return false;
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    // The editor undoes and redoes the typing it holds; a read-only one holds none.
+    if (modifiers == Qt::ControlModifier)
+        return !m_editor->isUndoAvailable();
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+        return !m_editor->isRedoAvailable();
+    return false;
 }
 
 // Typing ---------------------------------------------------------------------------------------

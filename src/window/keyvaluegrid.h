@@ -20,7 +20,8 @@ class KeyValueDelegate;
 // change goes into its line at once. A key may not take "=": while the editor shows one in a key
 // cell, the grid refuses every move and every attempt to give the focus to another control of its
 // window (a key, or a press on a control that would take the focus), with the error; deleting the
-// "=" or Escape ends it.
+// "=" or Escape ends it. A key with Alt never types into a cell; Ctrl+Z and Ctrl+Shift+Z are the
+// editor's only while it has typing to undo or redo, and the window's otherwise.
 //
 // The current cell lives in the view's selection model (currentIndex()). The rows keep a copy for
 // the workflow: a move of either is followed by the other, except while the lines change, when
@@ -97,6 +98,9 @@ private:
     bool cellKey(int key, Qt::KeyboardModifiers modifiers);
     // The keys the grid takes before any shortcut of the window.
     bool isGridKey(const QKeyEvent *event) const;
+    // Ctrl+Z or Ctrl+Shift+Z while the editor has no typing of its own to undo or redo: the
+    // window's history takes them.
+    bool isHistoryKeyForTheWindow(const QKeyEvent *event) const;
 
     void storeTypedText(const QString &typed);
     void storeEditorText(const QString &text);

@@ -3,6 +3,7 @@
 #include "apperror.h"
 #include "catalogueterms.h"
 #include "changeitemsdialog.h"
+#include "codepage.h"
 #include "compareview.h"
 #include "dialogchoice.h"
 #include "findbar.h"
@@ -12,6 +13,7 @@
 #include "messageboxes.h"
 #include "problemsmodel.h"
 #include "problemspanel.h"
+#include "problemsproxymodel.h"
 #include "programinfo.h"
 #include "statusline.h"
 #include "validateallprogress.h"
@@ -26,6 +28,8 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -86,6 +90,8 @@ QFrame *panel(QWidget *parent, const QString &name) {
 QFileDialog *catalogueDialog(QWidget *parent, const QString &name, QFileDialog::AcceptMode mode) {
     auto *dialog = new QFileDialog(parent);
     dialog->setObjectName(name);
+    // The same dialog on every desktop, set before anything else.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(mode);
     // The open dialog takes a name that does not exist: reading it then says "File not found".
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -148,6 +154,8 @@ TForm1::TForm1(const Seams &seams, QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     m_workflow = new EditingWorkflow(prompter(), m_clock, this);
 
+    // The file dialogs find nothing of an earlier run, and keep nothing for a later one.
+    DialogChoice::keepNothingBetweenRuns();
     setWindowTitle(ProgramInfo::caption());
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     createControls();
@@ -155,6 +163,7 @@ TForm1::TForm1(const Seams &seams, QWidget *parent)
     createViews();
     createEditActions();
     connectHandlers();
+    createKeyboardNavigation();
 
     // Size of the area below the menu bar and above the status bar, and the opening position;
     // the first show keeps the window on the screen.
@@ -166,6 +175,9 @@ TForm1::TForm1(const Seams &seams, QWidget *parent)
 }
 
 TForm1::~TForm1() {
+    // The focus moves as the controls go: no pane is left to show it.
+    disconnect(qApp, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
     FormDestroy();
 }
 
@@ -276,6 +288,23 @@ void TForm1::createControls() {
 
     m_Splitter2->addWidget(m_Splitter1);
     m_Splitter2->addWidget(m_debug);
+
+    // What each control is, for the pointer and for a screen reader.
+    m_ToolButton6->setToolTip(QStringLiteral("New item: empty rows for an item to add"));
+    m_ToolButton7->setToolTip(QStringLiteral("Delete item: removes the item selected in the list "
+                                             "(Delete on the list)"));
+    m_ToolButton8->setToolTip(QStringLiteral("Validate all items"));
+    m_button4->setToolTip(QStringLiteral("Save item: stores the rows in the catalogue"));
+    m_button5->setToolTip(QStringLiteral("Validate the rows"));
+    m_ComboBox1->setToolTip(QStringLiteral("The key Add key adds (Ctrl+A in the grid)"));
+    m_button1->setToolTip(QStringLiteral("Add key: adds a row with the key chosen beside it"));
+    m_list->setAccessibleName(QStringLiteral("Items"));
+    m_list->setAccessibleDescription(QStringLiteral("The catalogue's items by name"));
+    m_itemedit->setAccessibleName(QStringLiteral("Item rows"));
+    m_itemedit->setAccessibleDescription(
+        QStringLiteral("The keys and values of the item being edited"));
+    m_debug->setAccessibleName(QStringLiteral("Messages"));
+    m_ComboBox1->setAccessibleName(QStringLiteral("Key to add"));
     m_Splitter2->setStretchFactor(0, 1);
     m_Splitter2->setStretchFactor(1, 0);
     m_Splitter2->setSizes({kClientSize.height() - 129 - 3, 129});
@@ -301,6 +330,7 @@ void TForm1::createViews() {
     // The Catalogue menu beside File: compare, problems, find, then the exports.
     m_catalogueMenu = menuBar()->addMenu(QStringLiteral("Catalogue"));
     m_catalogueMenu->setObjectName(QStringLiteral("Catalogue1"));
+    createItemActions();
 
     m_compareAction = m_catalogueMenu->addAction(QStringLiteral("Compare with file on disk"));
     m_compareAction->setObjectName(QStringLiteral("CompareWithFile1"));
@@ -342,6 +372,157 @@ void TForm1::createViews() {
     setStatusBar(m_statusLine);
     connect(m_desktopIntegration, &DesktopIntegration::fileActionReported, m_statusLine,
             &StatusLine::showOutcome);
+}
+
+void TForm1::createItemActions() {
+    // The toolbars' commands, so that the menu reaches every one of them.
+    const auto action = [this](const QString &text, const QString &name) {
+        QAction *made = m_catalogueMenu->addAction(text);
+        made->setObjectName(name);
+        return made;
+    };
+    m_newItemAction = action(QStringLiteral("New item"), QStringLiteral("NewItem1"));
+    m_deleteItemAction = action(QStringLiteral("Delete item"), QStringLiteral("DeleteItem1"));
+    m_deleteItemAction->setShortcut(QKeySequence(Qt::Key_Delete));
+    m_deleteItemAction->setShortcutContext(Qt::WidgetShortcut);
+    m_list->addAction(m_deleteItemAction);
+    m_saveItemAction = action(QStringLiteral("Save item"), QStringLiteral("SaveItem1"));
+    m_validateAction = action(QStringLiteral("Validate"), QStringLiteral("Validate1"));
+    m_validateAllAction = action(QStringLiteral("Valitate all"), QStringLiteral("ValitateAll1"));
+    m_addKeyAction = action(QStringLiteral("Add key…"), QStringLiteral("AddKey1"));
+    m_catalogueMenu->addSeparator();
+}
+
+void TForm1::createKeyboardNavigation() {
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, &TForm1::openFirstMenu);
+    auto *nextPane = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    connect(nextPane, &QShortcut::activated, this, [this] { focusNextPane(false); });
+    auto *previousPane = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this);
+    connect(previousPane, &QShortcut::activated, this, [this] { focusNextPane(true); });
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &TForm1::showFocusedPane);
+    showFocusedPane();
+}
+
+void TForm1::openFirstMenu() {
+    // The bar opens the menu and takes the arrows from there on; the first entry is highlighted.
+    menuBar()->setActiveAction(m_File1->menuAction());
+    m_File1->setActiveAction(m_New1);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget->window() != this || QApplication::activePopupWidget() ||
+            QApplication::activeModalWidget())
+            break;
+        m_altAlone = key->key() == Qt::Key_Alt && !key->isAutoRepeat() &&
+                     (key->modifiers() & ~Qt::AltModifier & ~Qt::KeypadModifier) == Qt::NoModifier;
+        break;
+    }
+    case QEvent::KeyRelease: {
+        // Seen by the window's system window first, then by the widget that has the focus.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || key->key() != Qt::Key_Alt || key->isAutoRepeat() || !m_altAlone)
+            break;
+        m_altAlone = false;
+        if (widget->window() == this)
+            openFirstMenu();
+        break;
+    }
+    case QEvent::Hide:
+        // A file dialog of the window's (its own, the exports', the icons') closing.
+        if (auto *dialog = qobject_cast<QFileDialog *>(watched);
+            dialog && dialog->parentWidget() && dialog->parentWidget()->window() == this)
+            DialogChoice::closePopups(*dialog);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::WindowDeactivate:
+        m_altAlone = false;
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QList<QWidget *> TForm1::panes() const {
+    QList<QWidget *> out;
+    if (m_findBar->isVisible())
+        out << m_findBar->textField();
+    out << m_list << m_itemedit;
+    if (m_problemsPanel->isVisible())
+        out << m_problemsPanel->view();
+    if (m_historyView->isVisible())
+        out << m_historyView->list();
+    return out;
+}
+
+void TForm1::focusNextPane(bool backwards) {
+    const QList<QWidget *> order = panes();
+    const QWidget *focus = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (focus && (focus == order.at(i) || order.at(i)->isAncestorOf(focus)))
+            at = i;
+    }
+    // The key chooser belongs with the grid below it.
+    if (at < 0 && focus == m_ComboBox1)
+        at = order.indexOf(m_itemedit);
+    const qsizetype count = order.size();
+    const qsizetype next =
+        at < 0 ? order.indexOf(m_itemedit) : ((at + (backwards ? -1 : 1)) % count + count) % count;
+    order.at(next)->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TForm1::showFocusedPane() {
+    const QWidget *focus = QApplication::focusWidget();
+    QList<QWidget *> views{m_list, m_itemedit, m_debug, m_problemsPanel->view(),
+                           m_historyView->list()};
+    for (QWidget *view : views) {
+        const bool focused = focus && (focus == view || view->isAncestorOf(focus));
+        QPalette palette = QApplication::palette(view);
+        if (!focused) {
+            // The selection of a pane without the focus: the highlight faded towards the base.
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+                const QColor highlight = palette.color(group, QPalette::Highlight);
+                const QColor base = palette.color(group, QPalette::Base);
+                const QColor faded =
+                    QColor::fromRgbF(float(highlight.redF() * 0.3 + base.redF() * 0.7),
+                                     float(highlight.greenF() * 0.3 + base.greenF() * 0.7),
+                                     float(highlight.blueF() * 0.3 + base.blueF() * 0.7));
+                palette.setColor(group, QPalette::Highlight, faded);
+                palette.setColor(group, QPalette::HighlightedText,
+                                 palette.color(group, QPalette::Text));
+            }
+        }
+        if (view->palette() != palette)
+            view->setPalette(palette);
+    }
+}
+
+void TForm1::focusProblem(qsizetype item, int row) {
+    if (item < 0 || m_workflow->listSelection() != item || m_workflow->lastItemIndex() != item)
+        return; // nothing to mend here, or the user stayed where they were
+    const QModelIndex shown = m_problemsPanel->view()->currentIndex();
+    if (shown.isValid() && row < 0) {
+        const Problem problem =
+            m_problemsModel->problem(m_problemsPanel->shownProblems()->mapToSource(shown).row());
+        if (problem.kind == Problem::Kind::MissingKey) {
+            // The chooser offers the missing key: Enter adds it.
+            const int entry = m_ComboBox1->findText(CodePage::toUnicode(problem.key));
+            if (entry >= 0)
+                m_ComboBox1->setCurrentIndex(entry);
+            m_ComboBox1->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    // The grid's editor, on the faulty row's value cell where there is one, takes the typing.
+    m_itemedit->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::createEditActions() {
@@ -458,6 +639,7 @@ QFileDialog *TForm1::SaveDialog1() {
 QFileDialog *TForm1::openpng() {
     if (!m_pngDialog) {
         m_pngDialog = new QFileDialog(this);
+        m_pngDialog->setOption(QFileDialog::DontUseNativeDialog);
         m_pngDialog->setObjectName(QStringLiteral("openpng"));
         m_pngDialog->setAcceptMode(QFileDialog::AcceptOpen);
         m_pngDialog->setFileMode(QFileDialog::AnyFile);
@@ -481,6 +663,21 @@ void TForm1::connectHandlers() {
     connect(m_button4, &QToolButton::clicked, this, [this] { guard([this] { Button4Click(); }); });
     connect(m_button5, &QToolButton::clicked, this, [this] { guard([this] { Button5Click(); }); });
     connect(m_button1, &QToolButton::clicked, this, [this] { guard([this] { Button1Click(); }); });
+    // The same commands from the Catalogue menu.
+    connect(m_newItemAction, &QAction::triggered, this,
+            [this] { guard([this] { Button2Click(); }); });
+    connect(m_deleteItemAction, &QAction::triggered, this,
+            [this] { guard([this] { Button3Click(); }); });
+    connect(m_saveItemAction, &QAction::triggered, this,
+            [this] { guard([this] { Button4Click(); }); });
+    connect(m_validateAction, &QAction::triggered, this,
+            [this] { guard([this] { Button5Click(); }); });
+    connect(m_validateAllAction, &QAction::triggered, this,
+            [this] { guard([this] { Button6Click(); }); });
+    connect(m_addKeyAction, &QAction::triggered, this, [this] {
+        m_ComboBox1->setFocus(Qt::ShortcutFocusReason);
+        m_ComboBox1->showPopup();
+    });
 
     // A selection the user makes in the list; the window's own changes are not reported.
     connect(m_list, &ItemListView::rowPicked, this,
@@ -513,7 +710,10 @@ void TForm1::connectHandlers() {
     connect(m_compareView, &CompareView::itemActivated, this,
             [this](qsizetype index) { goToItem(index, -1); });
     connect(m_problemsPanel, &ProblemsPanel::problemActivated, this,
-            [this](qsizetype item, int row) { goToItem(item, row); });
+            [this](qsizetype item, int row) {
+                goToItem(item, row);
+                focusProblem(item, row);
+            });
     connect(m_problemsPanel, &ProblemsPanel::keyNoteActivated, m_findBar, &FindBar::findKey);
     connect(m_findAction, &QAction::triggered, m_findBar, &FindBar::open);
     // F3 and Shift+F3 repeat the last search, with the bar open or closed.
@@ -572,8 +772,11 @@ void TForm1::connectHandlers() {
     connect(m_desktopIntegration, &DesktopIntegration::iconsDropped, this, &TForm1::importIcons);
 
     m_button4->setEnabled(m_workflow->saveItemEnabled());
+    m_saveItemAction->setEnabled(m_workflow->saveItemEnabled());
     connect(m_workflow, &EditingWorkflow::saveItemEnabledChanged, m_button4,
             &QToolButton::setEnabled);
+    connect(m_workflow, &EditingWorkflow::saveItemEnabledChanged, m_saveItemAction,
+            &QAction::setEnabled);
     connect(m_workflow, &EditingWorkflow::listSelectionChanged, this,
             [this] { showListSelection(); });
 }

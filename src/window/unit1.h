@@ -34,6 +34,10 @@ class StatusLine;
 // owns every view and hands each what it uses. Its handlers pass each user action on to the
 // editing workflow, through one guard that shows any error in the error box. Questions and file
 // choices are its own dialogs unless a test supplies a Prompter.
+//
+// From the keyboard: F10 or a lone Alt opens the File menu (no access letters), F6 and Shift+F6
+// move the focus between the item list, the grid and each view shown (Tab stays in the grid),
+// and the focused pane shows its selection in the full highlight, the others faded.
 class TForm1 : public QMainWindow, public Prompter {
     Q_OBJECT
 
@@ -128,6 +132,15 @@ public:
     QAction *pasteAction() const { return m_pasteAction; }
     QAction *duplicateAction() const { return m_duplicateAction; }
     QAction *changeItemsAction() const { return m_changeItemsAction; }
+    // The toolbars' commands in the Catalogue menu, running the buttons' handlers. Delete item
+    // also takes the Delete key while the item list has the focus; Add key… opens the key
+    // chooser's list, whose Enter adds the key chosen.
+    QAction *newItemAction() const { return m_newItemAction; }
+    QAction *deleteItemAction() const { return m_deleteItemAction; }
+    QAction *saveItemAction() const { return m_saveItemAction; }
+    QAction *validateAction() const { return m_validateAction; }
+    QAction *validateAllAction() const { return m_validateAllAction; }
+    QAction *addKeyAction() const { return m_addKeyAction; }
     // The line under the window's own area: file, items, not yet written, last file action.
     StatusLine *statusLine() const { return m_statusLine; }
 
@@ -137,11 +150,25 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Watches the application's events for a lone Alt and for the file dialogs closing.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
     void createMenu();
     void createViews();
+    void createItemActions();
+    // F10 and a lone Alt open the first menu; F6 and Shift+F6 move between the panes.
+    void createKeyboardNavigation();
+    void openFirstMenu();
+    // The panes F6 visits, in order: the find bar's field and the open docks among them only
+    // while shown.
+    QList<QWidget *> panes() const;
+    void focusNextPane(bool backwards);
+    // The focused pane's highlight is the palette's own; the others' is muted.
+    void showFocusedPane();
+    // Puts the keyboard focus where the problem activated in the problems panel is mended.
+    void focusProblem(qsizetype item, int row);
     void createEditActions();
     // Names Undo and Redo after the steps they take.
     void showHistoryPosition();
@@ -231,6 +258,14 @@ private:
     QAction *m_pasteAction = nullptr;
     QAction *m_duplicateAction = nullptr;
     QAction *m_changeItemsAction = nullptr;
+    QAction *m_newItemAction = nullptr;
+    QAction *m_deleteItemAction = nullptr;
+    QAction *m_saveItemAction = nullptr;
+    QAction *m_validateAction = nullptr;
+    QAction *m_validateAllAction = nullptr;
+    QAction *m_addKeyAction = nullptr;
+    // Alt went down with no other key or click since.
+    bool m_altAlone = false;
     QFileDialog *m_openDialog = nullptr;
     QFileDialog *m_saveDialog = nullptr;
     QFileDialog *m_pngDialog = nullptr;

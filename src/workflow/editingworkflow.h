@@ -147,10 +147,11 @@ public:
     ReadOutcome load(const FilePath &file);
     // A file dropped on the window: read into a catalogue of its own first (see FreshCatalogue),
     // so that the export's JSON is imported as importJson() imports it. It takes the open
-    // catalogue's place, as Load's file does, once the user agrees where the catalogue holds
-    // changes not yet written or the grid holds unsaved rows. Throws AppError with nothing
-    // changed: "F is not a catalogue file" for anything else (a picture, other JSON, a read that
-    // stops before its first item), "F: File not found" and the like when it cannot be read.
+    // catalogue's place, as Load's file does (a step Undo takes back), once the user agrees where
+    // the catalogue holds changes not yet written or the grid holds unsaved rows. Throws AppError
+    // with nothing changed: "F is not a catalogue file" for anything else (a picture, other JSON, a
+    // read that stops before its first item), "F: File not found" and the like when it cannot be
+    // read.
     Replacement takeDroppedFile(const FilePath &file);
     // Catalogue > Import JSON: the export's JSON at file, imported as `vandrel-cli import-json`
     // imports it, with the question a drop asks. The catalogue then belongs to no file and holds

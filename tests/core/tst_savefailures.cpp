@@ -121,6 +121,9 @@ private Q_SLOTS:
             "I/O error 28", "old", false);
         row("in place: no reserve, free room unknown", true, {{Step::FreeRoom, 0, EIO, false}},
             "I/O error 5", "old", false, false);
+        // Another program's file at the name a side file would take: another name is taken.
+        row("in place: the backup's first name taken", true, {{Step::Open, 1, EEXIST, false}},
+            "saved", "new", false);
         row("in place: backup part cannot be opened", true, {{Step::Open, 1, EIO, false}},
             "No backup of", "old", false);
         row("in place: folder takes no backup", true, {{Step::Open, 1, EACCES, false}},
@@ -159,6 +162,8 @@ private Q_SLOTS:
             "/catalogue.deu is being saved by another program", "old", false);
         row("replace: temporary file", false, {{Step::Open, 1, EIO, false}}, "I/O error 5", "old",
             false);
+        row("replace: the temporary file's first name taken", false,
+            {{Step::Open, 1, EEXIST, false}}, "saved", "new", false);
         row("replace: write", false, {{Step::Write, 0, ENOSPC, false}}, "I/O error 28", "old",
             false);
         row("replace: sync", false, {{Step::Sync, 0, EIO, false}}, "I/O error 5", "old", false);

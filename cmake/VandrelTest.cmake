@@ -12,6 +12,8 @@ function(vandrel_add_test)
     VANDREL_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  # A test program that crashes and then hangs must not stall the suite.
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600)
   if(T_GUI)
     set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()

@@ -205,6 +205,7 @@ if command -v flock >/dev/null; then
   same_bytes "nothing written while another program saved" "$file" "$in"
 fi
 expect "--ignore-backup on types" 2 "ignore-backup" "'$cli' types --ignore-backup"
+expect "--ignore-backup on restore" 2 "ignore-backup" "'$cli' restore --ignore-backup '$in'"
 expect "restore of standard input" 2 "standard input has no backup" "'$cli' restore -"
 expect "restore without a file" 2 "usage: vandrel-cli restore FILE" "'$cli' restore"
 

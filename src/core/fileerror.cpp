@@ -1,5 +1,7 @@
 #include "fileerror.h"
 
+#include "nativepath.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -15,12 +17,8 @@ bool folderOfPathExists(QByteArray native) {
         return true;
     while (native.size() > 1 && native.endsWith('/'))
         native.chop(1);
-    const qsizetype slash = native.lastIndexOf('/');
-    if (slash < 0)
-        return true; // relative name in the working folder
-    const QByteArray folder = slash == 0 ? QByteArray("/") : native.left(slash);
     struct stat st {};
-    return ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(NativePath::folderOf(native).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "savesystem.h"
 
 #include "contenthash.h"
+#include "nativepath.h"
 
 #include <QByteArray>
 
@@ -186,12 +187,8 @@ std::chrono::milliseconds SaveSystem::lockWait() const {
 }
 
 int SaveSystem::syncFolderOf(const QByteArray &file) {
-    const qsizetype slash = file.lastIndexOf('/');
-    const QByteArray folder = slash < 0    ? QByteArray(".")
-                              : slash == 0 ? QByteArray("/")
-                                           : file.left(slash);
     int fd = -1;
-    if (const int error = open(folder, O_RDONLY | O_DIRECTORY, 0, fd))
+    if (const int error = open(NativePath::folderOf(file), O_RDONLY | O_DIRECTORY, 0, fd))
         return error;
     const int error = sync(fd);
     ::close(fd);

@@ -90,6 +90,10 @@ void acquire(int fd, const QString &path, SaveSystem &system) {
 
 Held::Held(const QByteArray &nativePath, const QString &shown, SaveSystem &system) {
     for (int attempt = 0; attempt < 8; ++attempt) {
+        // A pipe or a device is never opened here: opening a pipe would meet its writer.
+        struct stat named {};
+        if (::stat(nativePath.constData(), &named) != 0 || !S_ISREG(named.st_mode))
+            return;
         FileHandle fd;
         // O_NONBLOCK: a pipe at the name is looked at, never waited for.
         int error = system.open(nativePath, O_RDONLY | O_NONBLOCK, 0, *fd.out());

@@ -52,21 +52,6 @@ struct stat statOf(const QString &path, bool followLinks = true) {
     return statOf(QFile::encodeName(path), followLinks);
 }
 
-// The names in folder, "." and ".." left out.
-QList<QByteArray> entriesOf(const QByteArray &folder) {
-    QList<QByteArray> names;
-    if (DIR *d = ::opendir(folder.constData())) {
-        while (const dirent *e = ::readdir(d)) {
-            const QByteArray name(e->d_name);
-            if (name != "." && name != "..")
-                names.append(name);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Target)

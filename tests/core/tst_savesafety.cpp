@@ -50,20 +50,6 @@ struct stat statOf(const QByteArray &path) {
     return st;
 }
 
-QList<QByteArray> entriesOf(const QByteArray &folder) {
-    QList<QByteArray> names;
-    if (DIR *d = ::opendir(folder.constData())) {
-        while (const dirent *e = ::readdir(d)) {
-            const QByteArray name(e->d_name);
-            if (name != "." && name != "..")
-                names.append(name);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Runs work in a child process as the user nobody; its outcome comes back as text.
 QString asNobody(const std::function<QString()> &work) {
     int pipe[2];

@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
 
+#include <algorithm>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,4 +48,19 @@ inline QByteArray nativeBytes(const QByteArray &path) {
         bytes.append(buffer, n);
     ::close(fd);
     return bytes;
+}
+
+// The names in folder, "." and ".." left out.
+inline QList<QByteArray> entriesOf(const QByteArray &folder) {
+    QList<QByteArray> names;
+    if (DIR *d = ::opendir(folder.constData())) {
+        while (const dirent *e = ::readdir(d)) {
+            const QByteArray name(e->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -86,17 +86,6 @@ bool setModified(const QByteArray &path, qint64 modifiedNs) {
     return ::utimensat(AT_FDCWD, path.constData(), times, 0) == 0;
 }
 
-// The names in folder.
-QList<QByteArray> entriesOf(const QByteArray &folder) {
-    QList<QByteArray> names;
-    if (DIR *d = ::opendir(folder.constData())) {
-        while (const dirent *e = ::readdir(d))
-            names.append(QByteArray(e->d_name));
-        ::closedir(d);
-    }
-    return names;
-}
-
 mode_t typeOf(const QByteArray &path, bool followLinks = true) {
     struct stat st {};
     if ((followLinks ? ::stat(path.constData(), &st) : ::lstat(path.constData(), &st)) != 0)

@@ -97,7 +97,7 @@ recover() {
   if ! "$cli" dump "$out" >/dev/null 2>recover.err; then
     grep -q 'is damaged' recover.err && "$cli" restore "$out" 2>>recover.err
   fi
-  if [[ -e .$out.vandrel-backup ]]; then echo "BACKUP LEFT"
+  if [[ -e .$out.vandrel-backup ]]; then echo "BACKUP LEFT: $(tr '\n' ' ' <recover.err)"
   elif [[ $class == new* ]]; then cmp -s "$out" "$new" && echo "new kept" || echo "REVERTED"
   elif [[ $class == backup ]]; then cmp -s "$out" "$old" && echo "old restored" || echo "LOST"
   else cmp -s "$out" "$old" || cmp -s "$out" "$new" && echo "as it was" || echo "LOST"; fi

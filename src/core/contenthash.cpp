@@ -56,6 +56,8 @@ void ContentHash::add(QByteArrayView bytes) {
         m_lanes[3] = 0 - kPrime1;
         m_started = true;
     }
+    if (bytes.isEmpty())
+        return; // nothing to take, and an empty view's data may be null
     auto p = reinterpret_cast<const unsigned char *>(bytes.data());
     qsizetype n = bytes.size();
     m_length += n;

@@ -132,6 +132,7 @@ void FindBar::open() {
     if (!isVisible() || (focus && !isAncestorOf(focus)))
         m_focusBefore = focus;
     show();
+    Q_EMIT marksChanged();
     m_text->setFocus(Qt::ShortcutFocusReason);
     m_text->selectAll();
     // A search left off when the bar closed, or not begun since the catalogue changed, goes on.
@@ -151,6 +152,7 @@ void FindBar::findKey(const QByteArray &key) {
 
 void FindBar::closeBar() {
     hide();
+    Q_EMIT marksChanged();
     // A search still running stops (F3 takes it up where it stopped), and goes nowhere.
     m_pendingGo.reset();
     stopSearching();
@@ -188,6 +190,7 @@ void FindBar::queryChanged() {
         m_text->text(), ItemFinder::Scope(m_scope->currentData().toInt()), m_regular->isChecked());
     if (!m_queryValid) {
         stopSearching();
+        Q_EMIT marksChanged();
         m_position->setText(m_regular->isChecked() ? tr("Not a valid expression")
                                                    : tr("Not in the code page"));
         return;
@@ -225,6 +228,7 @@ void FindBar::catalogueReset() {
 }
 
 void FindBar::updatePosition() {
+    Q_EMIT marksChanged();
     if (!m_queryValid || m_text->text().isEmpty()) {
         m_position->clear();
         return;
@@ -254,6 +258,16 @@ QList<qsizetype> FindBar::matchedItems() {
     if (isSearching())
         searchSlice(); // through at once: the finder is complete
     return items;
+}
+
+bool FindBar::marks(qsizetype item) const {
+    if (isHidden() || !m_queryValid || m_text->text().isEmpty())
+        return false;
+    const QList<ItemFinder::Match> &found = m_finder.found();
+    const auto at = std::lower_bound(
+        found.cbegin(), found.cend(), item,
+        [](const ItemFinder::Match &match, qsizetype wanted) { return match.item < wanted; });
+    return at != found.cend() && at->item == item;
 }
 
 void FindBar::findNext() {

@@ -143,6 +143,22 @@ void keepOnScreen(QWidget &window) {
         window.move(fitted);
 }
 
+// Once the window manager has given window its frame and placed it: moves it from where the
+// frame's estimate put it to just where the real frame fits from the opening position, no
+// further. True when the frame is known.
+bool refitToFrame(QWidget &window) {
+    const QScreen *screen = window.screen();
+    const QRect frame = window.frameGeometry();
+    const QRect inner = window.geometry();
+    if (!screen || frame.topLeft() == inner.topLeft())
+        return false;
+    const QPoint fitted =
+        MessageBoxes::fittedPosition(QRect(kPosition, frame.size()), screen->availableGeometry());
+    if (fitted != frame.topLeft())
+        window.setGeometry(QRect(fitted + (inner.topLeft() - frame.topLeft()), inner.size()));
+    return true;
+}
+
 } // namespace
 
 QStringList TForm1::knownKeys() {
@@ -939,6 +955,23 @@ void TForm1::closeEvent(QCloseEvent *event) {
         event->accept();
     else
         event->ignore();
+}
+
+bool TForm1::event(QEvent *event) {
+    const bool handled = QMainWindow::event(event);
+    if (m_shownOnce && !m_frameFitted) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::Expose:
+            m_frameFitted = refitToFrame(*this);
+            break;
+        default:
+            break;
+        }
+    }
+    return handled;
 }
 
 void TForm1::showEvent(QShowEvent *event) {

@@ -152,6 +152,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
     // Watches the application's events for a lone Alt and for the file dialogs closing.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -221,6 +222,7 @@ private:
     LanguageFile m_languageFile;
     bool m_inCommand = false;
     bool m_shownOnce = false;
+    bool m_frameFitted = false; // moved to fit the window manager's frame
     // The controls.
     QMenu *m_File1 = nullptr;
     QAction *m_New1 = nullptr;

@@ -4,6 +4,7 @@
 #include "editingworkflow.h"
 #include "itemlist.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,6 +54,8 @@ FindBar::FindBar(const ItemList &items, std::function<qsizetype()> currentItem, 
     m_text->setObjectName(QStringLiteral("findText"));
     m_text->setPlaceholderText(tr("Find item"));
     m_text->setClearButtonEnabled(true);
+    for (QToolButton *clear : m_text->findChildren<QToolButton *>())
+        clear->setAccessibleName(tr("Clear"));
     m_text->installEventFilter(this);
     m_text->setAccessibleName(tr("Find item"));
     m_close = button(this, QStringLiteral("\u00d7"), tr("Close"), tr("Close (Escape)"));
@@ -61,6 +64,8 @@ FindBar::FindBar(const ItemList &items, std::function<qsizetype()> currentItem, 
 
     m_scope = new QComboBox(this);
     m_scope->setObjectName(QStringLiteral("findScope"));
+    m_scope->setAccessibleName(tr("Find in"));
+    m_scope->view()->setAccessibleName(tr("Places to find in"));
     m_scope->addItem(tr("All"), int(ItemFinder::Scope::All));
     m_scope->addItem(tr("Names"), int(ItemFinder::Scope::Names));
     m_scope->addItem(tr("Keys"), int(ItemFinder::Scope::Keys));

@@ -328,6 +328,10 @@ void TForm1::createControls() {
         QStringLiteral("The keys and values of the item being edited"));
     m_debug->setAccessibleName(QStringLiteral("Messages"));
     m_ComboBox1->setAccessibleName(QStringLiteral("Key to add"));
+    m_ComboBox1->view()->setAccessibleName(QStringLiteral("Keys"));
+    // The toolbar's "»", shown when a button does not fit.
+    if (auto *more = m_ToolBar2->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More buttons"));
     m_Splitter2->setStretchFactor(0, 1);
     m_Splitter2->setStretchFactor(1, 0);
     m_Splitter2->setSizes({kClientSize.height() - 129 - 3, 129});

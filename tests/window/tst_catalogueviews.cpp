@@ -145,6 +145,9 @@ private Q_SLOTS:
         w.load(kProblems);
         w.catalogueAction(u"Problems"_qs)->trigger();
         QCOMPARE(w.filterText(Problem::Severity::Error), u"5 errors"_qs);
+        // What a screen reader says of the filter: its kind and count.
+        QCOMPARE(w.panel->filterButton(Problem::Severity::Error)->accessibleName(),
+                 u"Errors: 5"_qs);
         QCOMPARE(w.filterText(Problem::Severity::Warning), u"3 warnings"_qs);
         QCOMPARE(w.filterText(Problem::Severity::Information), u"0 notes"_qs);
 

@@ -583,9 +583,17 @@ void TForm1::createEditActions() {
     // A view opened leaves the grid its rows to work in.
     for (QDockWidget *view :
          {static_cast<QDockWidget *>(m_problemsPanel), static_cast<QDockWidget *>(m_historyView)}) {
-        connect(view->toggleViewAction(), &QAction::toggled, this, [this](bool shown) {
-            if (shown)
-                QMetaObject::invokeMethod(this, &TForm1::makeRoomForViews, Qt::QueuedConnection);
+        connect(view->toggleViewAction(), &QAction::toggled, this, [this, view](bool shown) {
+            if (!shown)
+                return;
+            // The view asked for is the tab in front, once it is in its place.
+            QMetaObject::invokeMethod(
+                this,
+                [this, view] {
+                    view->raise();
+                    makeRoomForViews();
+                },
+                Qt::QueuedConnection);
         });
     }
 

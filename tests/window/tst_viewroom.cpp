@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QScreen>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -34,6 +35,15 @@ int shownGridRows(const TForm1 &form) {
 bool toolbarOverflows(const TForm1 &form) {
     const auto *extension = form.ToolBar2()->findChild<QToolButton *>(u"qt_toolbar_ext_button"_qs);
     return extension && extension->isVisible();
+}
+
+// The title of the view in front where views share the area as tabs, empty without tabs.
+QString frontTab(const TForm1 &form) {
+    for (const QTabBar *tabs : form.findChildren<QTabBar *>()) {
+        if (tabs->isVisible() && tabs->count() > 1)
+            return tabs->tabText(tabs->currentIndex());
+    }
+    return {};
 }
 
 } // namespace
@@ -69,6 +79,11 @@ void TestViewRoom::viewsLeaveTheGridItsRows() {
         QVERIFY(area.contains(form.frameGeometry()));
         QVERIFY(!toolbarOverflows(form));
         QVERIFY(form.button1()->isVisible());
+        // The view just opened is in front.
+        auto *dock = qobject_cast<QDockWidget *>(view->parent());
+        QVERIFY(dock);
+        QTRY_COMPARE(frontTab(form),
+                     dock == views.constFirst()->parent() ? QString() : dock->windowTitle());
     }
     // The screen's room was taken, no more.
     QCOMPARE(form.frameGeometry().height(), area.height());

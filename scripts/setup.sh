@@ -7,7 +7,8 @@ packages=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins libgl-dev
   fonts-dejavu-core
-  xvfb xauth xdotool imagemagick x11-utils
+  xvfb xauth xdotool imagemagick x11-utils openbox
+  dbus-daemon at-spi2-core
   clang libclang-rt-14-dev
   libbenchmark-dev
   desktop-file-utils appstream shared-mime-info libxml2-utils

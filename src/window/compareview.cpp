@@ -42,7 +42,7 @@ CompareView::CompareView(EditingWorkflow &workflow, QWidget *parent)
     m_entries->setExpandsOnDoubleClick(false);
     m_entries->header()->setSectionResizeMode(QHeaderView::Interactive);
 
-    m_otherFile = new QPushButton(QStringLiteral("Other file..."), this);
+    m_otherFile = new QPushButton(QStringLiteral("Other file…"), this);
     m_otherFile->setObjectName(QStringLiteral("compareOtherFile"));
     m_refresh = new QPushButton(QStringLiteral("Refresh"), this);
     m_refresh->setObjectName(QStringLiteral("compareRefresh"));

@@ -4,6 +4,7 @@
 #include "editingworkflow.h"
 #include "itemlist.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,6 +54,8 @@ FindBar::FindBar(const ItemList &items, std::function<qsizetype()> currentItem, 
     m_text->setObjectName(QStringLiteral("findText"));
     m_text->setPlaceholderText(tr("Find item"));
     m_text->setClearButtonEnabled(true);
+    for (QToolButton *clear : m_text->findChildren<QToolButton *>())
+        clear->setAccessibleName(tr("Clear"));
     m_text->installEventFilter(this);
     m_text->setAccessibleName(tr("Find item"));
     m_close = button(this, QStringLiteral("\u00d7"), tr("Close"), tr("Close (Escape)"));
@@ -61,6 +64,8 @@ FindBar::FindBar(const ItemList &items, std::function<qsizetype()> currentItem, 
 
     m_scope = new QComboBox(this);
     m_scope->setObjectName(QStringLiteral("findScope"));
+    m_scope->setAccessibleName(tr("Find in"));
+    m_scope->view()->setAccessibleName(tr("Places to find in"));
     m_scope->addItem(tr("All"), int(ItemFinder::Scope::All));
     m_scope->addItem(tr("Names"), int(ItemFinder::Scope::Names));
     m_scope->addItem(tr("Keys"), int(ItemFinder::Scope::Keys));
@@ -132,6 +137,7 @@ void FindBar::open() {
     if (!isVisible() || (focus && !isAncestorOf(focus)))
         m_focusBefore = focus;
     show();
+    Q_EMIT marksChanged();
     m_text->setFocus(Qt::ShortcutFocusReason);
     m_text->selectAll();
     // A search left off when the bar closed, or not begun since the catalogue changed, goes on.
@@ -151,6 +157,7 @@ void FindBar::findKey(const QByteArray &key) {
 
 void FindBar::closeBar() {
     hide();
+    Q_EMIT marksChanged();
     // A search still running stops (F3 takes it up where it stopped), and goes nowhere.
     m_pendingGo.reset();
     stopSearching();
@@ -188,6 +195,7 @@ void FindBar::queryChanged() {
         m_text->text(), ItemFinder::Scope(m_scope->currentData().toInt()), m_regular->isChecked());
     if (!m_queryValid) {
         stopSearching();
+        Q_EMIT marksChanged();
         m_position->setText(m_regular->isChecked() ? tr("Not a valid expression")
                                                    : tr("Not in the code page"));
         return;
@@ -225,6 +233,7 @@ void FindBar::catalogueReset() {
 }
 
 void FindBar::updatePosition() {
+    Q_EMIT marksChanged();
     if (!m_queryValid || m_text->text().isEmpty()) {
         m_position->clear();
         return;
@@ -254,6 +263,16 @@ QList<qsizetype> FindBar::matchedItems() {
     if (isSearching())
         searchSlice(); // through at once: the finder is complete
     return items;
+}
+
+bool FindBar::marks(qsizetype item) const {
+    if (isHidden() || !m_queryValid || m_text->text().isEmpty())
+        return false;
+    const QList<ItemFinder::Match> &found = m_finder.found();
+    const auto at = std::lower_bound(
+        found.cbegin(), found.cend(), item,
+        [](const ItemFinder::Match &match, qsizetype wanted) { return match.item < wanted; });
+    return at != found.cend() && at->item == item;
 }
 
 void FindBar::findNext() {

@@ -73,10 +73,15 @@ public:
     // The items the shown bar's text matches, ascending, each once; none while the bar is hidden
     // or its text is empty or no valid query. Completes a search under way.
     QList<qsizetype> matchedItems();
+    // Whether item is among the matches found so far for the shown bar's text, as
+    // matchedItems() without completing the search; costs a binary search.
+    bool marks(qsizetype item) const;
 
 Q_SIGNALS:
     // Go to item and put the grid's current cell on the record's line row (-1: any).
     void goTo(qsizetype item, int row);
+    // What marks() answers may have changed.
+    void marksChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -13,6 +13,7 @@ HistoryView::HistoryView(const EditingWorkflow &workflow, QWidget *parent)
     m_model = new HistoryModel(workflow, this);
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("historyList"));
+    m_list->setAccessibleName(QStringLiteral("History steps"));
     m_list->setModel(m_model);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -4,12 +4,45 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 #include <utility>
+
+namespace {
+
+// Draws the list's marked rows in bold; the text stays the model's.
+class MarkingDelegate : public QStyledItemDelegate {
+public:
+    explicit MarkingDelegate(ItemListView &list)
+        : QStyledItemDelegate(&list)
+        , m_list(list) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_list.isMarked(index.row()))
+            option->font.setBold(true);
+    }
+
+private:
+    ItemListView &m_list;
+};
+
+} // namespace
 
 ItemListView::ItemListView(QWidget *parent)
     : QListView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new MarkingDelegate(*this));
+}
+
+void ItemListView::setMarked(std::function<bool(int row)> marked) {
+    m_marked = std::move(marked);
+    marksChanged();
+}
+
+void ItemListView::marksChanged() {
+    viewport()->update();
 }
 
 void ItemListView::setShownRow(int row) {

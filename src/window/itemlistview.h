@@ -2,6 +2,8 @@
 
 #include <QListView>
 
+#include <functional>
+
 // The item list: one line per entry, single selection. It shows the row it was told to show
 // (setShownRow, -1 for none) after every mouse and key event, whatever Qt's own handling of the
 // event did to the selection and the current row, Ctrl+click included. A row the user moves to
@@ -24,6 +26,12 @@ public:
     // rowPicked as if picked in the list itself, unless it is the shown row already.
     void pickRow(int row);
 
+    // The rows marked (in bold), such as the matches of a search; none when marked is empty.
+    // marksChanged() repaints them.
+    void setMarked(std::function<bool(int row)> marked);
+    bool isMarked(int row) const { return m_marked && m_marked(row); }
+    void marksChanged();
+
 Q_SIGNALS:
     // The user moved to row, other than the shown row.
     void rowPicked(int row);
@@ -42,6 +50,7 @@ private:
     template <typename Handling> void userEvent(bool picks, Handling &&handling);
     void applyShownRow();
 
+    std::function<bool(int row)> m_marked;
     int m_shownRow = -1;
     int m_depth = 0;      // events being handled, nested ones counted
     bool m_picks = false; // whether the outermost event may pick a row

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -71,6 +72,7 @@ ProblemsPanel::ProblemsPanel(ProblemsModel &model, QWidget *parent)
 
     m_view = new QTableView(contents);
     m_view->setObjectName(QStringLiteral("problemsView"));
+    m_view->setAccessibleName(tr("Problems"));
     m_view->setModel(m_shown);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -119,9 +121,15 @@ void ProblemsPanel::showCounts() {
     const bool checking = m_model.isChecking();
     m_summary->setText(checking ? m_model.summary() : QString());
     for (const Filter &filter : kFilters) {
-        m_filters[int(filter.severity)]->setText(
+        QToolButton *button = m_filters[int(filter.severity)];
+        button->setText(
             checking ? tr(filter.title)
                      : ProblemsModel::countText(m_model.count(filter.severity), filter.severity));
+        // "Errors: 15" for a screen reader.
+        button->setAccessibleName(checking
+                                      ? tr(filter.title)
+                                      : tr(filter.title) + QStringLiteral(": ") +
+                                            QLocale().toString(m_model.count(filter.severity)));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "compareview.h"
 #include "dialogchoice.h"
 #include "findbar.h"
+#include "gridrows.h"
 #include "historyview.h"
 #include "iconcellactions.h"
 #include "keyvaluegrid.h"
@@ -25,10 +26,13 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -45,12 +49,15 @@
 #include <new>
 
 #include "flowlayout.h"
+#include "focusframe.h"
 
 namespace {
 
 // Window geometry at 96 dots per inch: the area below the menu bar, and where the window opens.
 constexpr QSize kClientSize(844, 441);
 constexpr QPoint kPosition(394, 564);
+// The grid rows a view opened below the grid leaves visible.
+constexpr int kGridRowsKept = 8;
 // What the catalogue dialogs add to a name typed without an extension (see DialogChoice).
 const QString kDefaultSuffix = QStringLiteral("txt");
 
@@ -134,6 +141,22 @@ void keepOnScreen(QWidget &window) {
     const QPoint fitted = MessageBoxes::fittedPosition(wanted, screen->availableGeometry());
     if (fitted != window.pos())
         window.move(fitted);
+}
+
+// Once the window manager has given window its frame and placed it: moves it from where the
+// frame's estimate put it to just where the real frame fits from the opening position, no
+// further. True when the frame is known.
+bool refitToFrame(QWidget &window) {
+    const QScreen *screen = window.screen();
+    const QRect frame = window.frameGeometry();
+    const QRect inner = window.geometry();
+    if (!screen || frame.topLeft() == inner.topLeft())
+        return false;
+    const QPoint fitted =
+        MessageBoxes::fittedPosition(QRect(kPosition, frame.size()), screen->availableGeometry());
+    if (fitted != frame.topLeft())
+        window.setGeometry(QRect(fitted + (inner.topLeft() - frame.topLeft()), inner.size()));
+    return true;
 }
 
 } // namespace
@@ -305,6 +328,10 @@ void TForm1::createControls() {
         QStringLiteral("The keys and values of the item being edited"));
     m_debug->setAccessibleName(QStringLiteral("Messages"));
     m_ComboBox1->setAccessibleName(QStringLiteral("Key to add"));
+    m_ComboBox1->view()->setAccessibleName(QStringLiteral("Keys"));
+    // The toolbar's "»", shown when a button does not fit.
+    if (auto *more = m_ToolBar2->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More buttons"));
     m_Splitter2->setStretchFactor(0, 1);
     m_Splitter2->setStretchFactor(1, 0);
     m_Splitter2->setSizes({kClientSize.height() - 129 - 3, 129});
@@ -356,7 +383,7 @@ void TForm1::createViews() {
     m_findBar->hide();
     if (auto *layout = qobject_cast<QBoxLayout *>(m_Panel2->layout()))
         layout->insertWidget(layout->indexOf(m_list), m_findBar);
-    m_findAction = m_catalogueMenu->addAction(QStringLiteral("Find..."));
+    m_findAction = m_catalogueMenu->addAction(QStringLiteral("Find…"));
     m_findAction->setObjectName(QStringLiteral("Find1"));
     m_findAction->setShortcut(QKeySequence::Find);
     m_findAction->setShortcutContext(Qt::WindowShortcut);
@@ -483,8 +510,11 @@ void TForm1::showFocusedPane() {
     const QWidget *focus = QApplication::focusWidget();
     QList<QWidget *> views{m_list, m_itemedit, m_debug, m_problemsPanel->view(),
                            m_historyView->list()};
+    QWidget *framed = nullptr;
     for (QWidget *view : views) {
         const bool focused = focus && (focus == view || view->isAncestorOf(focus));
+        if (focused)
+            framed = view;
         QPalette palette = QApplication::palette(view);
         if (!focused) {
             // The selection of a pane without the focus: the highlight faded towards the base.
@@ -503,6 +533,9 @@ void TForm1::showFocusedPane() {
         if (view->palette() != palette)
             view->setPalette(palette);
     }
+    if (!m_focusFrame)
+        m_focusFrame = new FocusFrame(this);
+    m_focusFrame->frame(framed);
 }
 
 void TForm1::focusProblem(qsizetype item, int row) {
@@ -540,11 +573,29 @@ void TForm1::createEditActions() {
     m_redoAction = action(QStringLiteral("Redo"), QStringLiteral("Redo1"),
                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), Qt::WindowShortcut);
     m_historyView = new HistoryView(*m_workflow, this);
-    addDockWidget(Qt::RightDockWidgetArea, m_historyView);
+    // The views share the bottom area: opened together they are tabs of one dock.
+    addDockWidget(Qt::BottomDockWidgetArea, m_historyView);
+    tabifyDockWidget(m_problemsPanel, m_historyView);
     m_historyView->hide();
     QAction *history = m_historyView->toggleViewAction();
     history->setObjectName(QStringLiteral("History1"));
     m_catalogueMenu->addAction(history);
+    // A view opened leaves the grid its rows to work in.
+    for (QDockWidget *view :
+         {static_cast<QDockWidget *>(m_problemsPanel), static_cast<QDockWidget *>(m_historyView)}) {
+        connect(view->toggleViewAction(), &QAction::toggled, this, [this, view](bool shown) {
+            if (!shown)
+                return;
+            // The view asked for is the tab in front, once it is in its place.
+            QMetaObject::invokeMethod(
+                this,
+                [this, view] {
+                    view->raise();
+                    makeRoomForViews();
+                },
+                Qt::QueuedConnection);
+        });
+    }
 
     m_catalogueMenu->addSeparator();
     // The keys work in the list only: elsewhere they stay the focused widget's own.
@@ -561,6 +612,57 @@ void TForm1::createEditActions() {
     m_changeItemsAction = m_catalogueMenu->addAction(QStringLiteral("Change items…"));
     m_changeItemsAction->setObjectName(QStringLiteral("ChangeItems1"));
     showHistoryPosition();
+}
+
+void TForm1::makeRoomForViews() {
+    if (!isVisible())
+        return;
+    const auto shortOf = [this] {
+        if (QLayout *own = layout())
+            own->activate();
+        const int wanted = kGridRowsKept * m_itemedit->verticalHeader()->defaultSectionSize();
+        return wanted - m_itemedit->viewport()->height();
+    };
+    int missing = shortOf();
+    if (missing <= 0)
+        return;
+    // The window grows first, where its screen has room: downwards, then upwards.
+    const QScreen *screen = this->screen();
+    if (screen && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        const QRect area = screen->availableGeometry();
+        const QRect frame = frameGeometry();
+        const int room = area.height() - frame.height();
+        const int grow = qMin(missing, room);
+        if (grow > 0) {
+            const int top =
+                qMax(area.top(), qMin(frame.top(), area.bottom() + 1 - frame.height() - grow));
+            resize(width(), height() + grow);
+            if (top != frame.top())
+                move(x(), y() + top - frame.top());
+            missing = shortOf();
+        }
+    }
+    if (missing <= 0)
+        return;
+    // Otherwise the open views give up height, down to what they need themselves.
+    QList<QDockWidget *> shown;
+    QList<int> heights;
+    for (QDockWidget *view :
+         {static_cast<QDockWidget *>(m_problemsPanel), static_cast<QDockWidget *>(m_historyView)}) {
+        if (view->isVisible() && dockWidgetArea(view) == Qt::BottomDockWidgetArea) {
+            shown << view;
+            heights << qMax(view->minimumSizeHint().height(), view->height() - missing);
+        }
+    }
+    if (!shown.isEmpty())
+        resizeDocks(shown, heights, Qt::Vertical);
+    missing = shortOf();
+    if (missing <= 0)
+        return;
+    // And last the messages below the grid.
+    const QList<int> sizes = m_Splitter2->sizes();
+    const int messages = qMax(m_debug->minimumSizeHint().height(), sizes.at(1) - missing);
+    m_Splitter2->setSizes({sizes.at(0) + sizes.at(1) - messages, messages});
 }
 
 void TForm1::showHistoryPosition() {
@@ -599,7 +701,28 @@ void TForm1::importJson(const QString &path) {
 
 void TForm1::importIcons(const QStringList &paths) {
     for (const QString &png : paths)
-        guard([this, &png] { m_workflow->addIcon(png); });
+        guard([this, &png] { addRow([this, &png] { m_workflow->addIcon(png); }); });
+}
+
+void TForm1::addRow(const std::function<void()> &add) {
+    GridRows &rows = m_workflow->rows();
+    const int before = rows.lineCount();
+    const int current = rows.currentRow();
+    const QByteArray currentLine = current < before ? rows.lines().at(current) : QByteArray();
+    add();
+    // A row appended, or the current empty row filled.
+    int added = -1;
+    if (rows.lineCount() > before)
+        added = rows.lineCount() - 1;
+    else if (current < rows.lineCount() && rows.lines().at(current) != currentLine)
+        added = current;
+    if (added < 0)
+        return;
+    m_itemedit->scrollTo(rows.index(added, GridRows::KeyColumn));
+    const QByteArray key = rows.key(added);
+    m_statusLine->showOutcome(key.isEmpty()
+                                  ? QStringLiteral("Added a row")
+                                  : QStringLiteral("Added key ") + CodePage::toUnicode(key));
 }
 
 void TForm1::goToItem(qsizetype item, int row) {
@@ -723,6 +846,9 @@ void TForm1::connectHandlers() {
     connect(findPrevious, &QShortcut::activated, m_findBar, &FindBar::findPrevious);
     connect(m_findBar, &FindBar::goTo, this,
             [this](qsizetype item, int row) { goToItem(item, row); });
+    // The list shows the matches in bold.
+    m_list->setMarked([this](int row) { return m_findBar->marks(row); });
+    connect(m_findBar, &FindBar::marksChanged, m_list, &ItemListView::marksChanged);
     // The matches follow the catalogue, the position the selection.
     m_findBar->follow(*m_workflow);
     // The history and the clipboard.
@@ -843,6 +969,23 @@ void TForm1::closeEvent(QCloseEvent *event) {
         event->ignore();
 }
 
+bool TForm1::event(QEvent *event) {
+    const bool handled = QMainWindow::event(event);
+    if (m_shownOnce && !m_frameFitted) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::Expose:
+            m_frameFitted = refitToFrame(*this);
+            break;
+        default:
+            break;
+        }
+    }
+    return handled;
+}
+
 void TForm1::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     if (!m_shownOnce) {
@@ -917,7 +1060,7 @@ void TForm1::Button5Click() {
 
 void TForm1::Button1Click() {
     // The chooser's entry as bytes; the known keys are plain ASCII.
-    m_workflow->addKey(m_ComboBox1->currentText().toLatin1());
+    addRow([this] { m_workflow->addKey(m_ComboBox1->currentText().toLatin1()); });
 }
 
 void TForm1::ComboBox1KeyPress(QChar key) {

@@ -8,11 +8,13 @@
 #include "prompter.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 
 class CompareView;
 class FindBar;
+class FocusFrame;
 class HistoryView;
 class IconCellActions;
 class KeyValueGrid;
@@ -150,6 +152,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
     // Watches the application's events for a lone Alt and for the file dialogs closing.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -172,10 +175,16 @@ private:
     void createEditActions();
     // Names Undo and Redo after the steps they take.
     void showHistoryPosition();
+    // Gives the grid back its rows when an open view took them: grows the window where the screen
+    // has room, else makes the views and then the messages lower.
+    void makeRoomForViews();
     void connectHandlers();
     Prompter &prompter() { return m_seams.prompter ? *m_seams.prompter : *this; }
     // Goes to item and the record's line row (-1: any) from a view over the catalogue.
     void goToItem(qsizetype item, int row);
+    // Runs add, which adds a row to the grid or fills its current empty one, then shows that row
+    // and says what was added.
+    void addRow(const std::function<void()> &add);
     // Compares the catalogue with the file last loaded or saved, or one the user picks.
     void compareWithFile();
 
@@ -213,6 +222,7 @@ private:
     LanguageFile m_languageFile;
     bool m_inCommand = false;
     bool m_shownOnce = false;
+    bool m_frameFitted = false; // moved to fit the window manager's frame
     // The controls.
     QMenu *m_File1 = nullptr;
     QAction *m_New1 = nullptr;
@@ -265,6 +275,7 @@ private:
     QAction *m_validateAllAction = nullptr;
     QAction *m_addKeyAction = nullptr;
     // Alt went down with no other key or click since.
+    QPointer<FocusFrame> m_focusFrame;
     bool m_altAlone = false;
     QFileDialog *m_openDialog = nullptr;
     QFileDialog *m_saveDialog = nullptr;

@@ -97,6 +97,13 @@ struct Window {
     }
 };
 
+QStringList listNamesOf(const QListView &list) {
+    QStringList out;
+    for (int r = 0; r < list.model()->rowCount(); ++r)
+        out << list.model()->index(r, 0).data().toString();
+    return out;
+}
+
 } // namespace
 
 class TestCatalogueViews : public QObject {
@@ -114,7 +121,7 @@ private Q_SLOTS:
             file << (action->isSeparator() ? u"-"_qs : action->text());
         QCOMPARE(file, (QStringList{u"New"_qs, u"Load"_qs, u"Save"_qs, u"-"_qs, u"Quit"_qs}));
         QAction *problems = w.catalogueAction(u"Problems"_qs);
-        QVERIFY(problems && w.catalogueAction(u"Find..."_qs));
+        QVERIFY(problems && w.catalogueAction(u"Find…"_qs));
         problems->trigger();
         QVERIFY(w.panel->isVisible());
         problems->trigger();
@@ -129,7 +136,7 @@ private Q_SLOTS:
         for (QAction *action : catalogue->actions())
             entries << action->text();
         QCOMPARE(entries.count(u"Problems"_qs), 1);
-        QCOMPARE(entries.count(u"Find..."_qs), 1);
+        QCOMPARE(entries.count(u"Find…"_qs), 1);
     }
 
     void activatingAProblemSelectsItsItemAndRow() {
@@ -138,6 +145,9 @@ private Q_SLOTS:
         w.load(kProblems);
         w.catalogueAction(u"Problems"_qs)->trigger();
         QCOMPARE(w.filterText(Problem::Severity::Error), u"5 errors"_qs);
+        // What a screen reader says of the filter: its kind and count.
+        QCOMPARE(w.panel->filterButton(Problem::Severity::Error)->accessibleName(),
+                 u"Errors: 5"_qs);
         QCOMPARE(w.filterText(Problem::Severity::Warning), u"3 warnings"_qs);
         QCOMPARE(w.filterText(Problem::Severity::Information), u"0 notes"_qs);
 
@@ -398,6 +408,43 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!w.bar->isVisible());
         QCOMPARE(QApplication::focusWidget(), before);
+    }
+
+    // While the bar shows, the list draws the matching items in bold; their text stays the same,
+    // and the marks go with the bar and follow its text.
+    void findMarksTheMatchesInTheList() {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+        w.load(kProblems);
+        QListView *list = w.form->list();
+        const QStringList names = listNamesOf(*list);
+        // The width each row's text takes as the list draws it.
+        const auto widths = [list] {
+            QList<int> out;
+            QStyleOptionViewItem option;
+            option.initFrom(list);
+            for (int r = 0; r < list->model()->rowCount(); ++r)
+                out << list->itemDelegate()->sizeHint(option, list->model()->index(r, 0)).width();
+            return out;
+        };
+        const QList<int> plain = widths();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(w.bar->textField(), u"MAIL"_qs);
+        QCOMPARE(w.bar->position()->text(), u"2 matches"_qs);
+        const QList<int> marked = widths();
+        QCOMPARE(marked.size(), 4);
+        QVERIFY(marked[0] > plain[0] && marked[2] > plain[2]);
+        QCOMPARE(marked[1], plain[1]);
+        QCOMPARE(marked[3], plain[3]);
+        QCOMPARE(listNamesOf(*list), names);
+        QTest::keyClick(w.bar->textField(), Qt::Key_Backspace);
+        QTest::keyClicks(w.bar->textField(), u"ZZZ"_qs);
+        QCOMPARE(widths(), plain);
+        QTest::keyClick(w.bar->textField(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.bar->textField(), u"MAIL"_qs);
+        QCOMPARE(widths(), marked);
+        QTest::keyClick(w.bar->textField(), Qt::Key_Escape);
+        QCOMPARE(widths(), plain);
     }
 
     // F3 and Shift+F3 repeat the last search with the bar closed; the focus stays where it is.

@@ -557,6 +557,50 @@ private Q_SLOTS:
         QCOMPARE(w->script.pngAsked, 0);
     }
 
+    // A row added below the rows in view is scrolled into view, and the status says what was
+    // added: by Add key (the chooser's key, or ICON from a PNG chosen) and by a dropped PNG.
+    void addedRowsAreShownAndTold_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("Add key URL") << u"add key"_qs << u"Added key URL"_qs;
+        QTest::newRow("Add key ICON") << u"add icon"_qs << u"Added key ICON"_qs;
+        QTest::newRow("dropped PNG") << u"drop"_qs << u"Added key ICON"_qs;
+    }
+    void addedRowsAreShownAndTold() {
+        QFETCH(QString, how);
+        QFETCH(QString, told);
+        auto w = makeWindow();
+        QByteArray item = "NAZEV: Long\r\n";
+        for (int i = 0; i < 40; ++i)
+            item += "POPIS" + QByteArray::number(i) + ": x\r\n";
+        const QString path = m_dir.filePath(QStringLiteral("long.deu"));
+        QVERIFY(writeFile(path, item + "\r\n"));
+        load(*w, path);
+        TForm1 &form = *w->form;
+        form.workflow().setListSelection(0);
+        form.workflow().selectItem();
+        const GridRows &rows = form.workflow().rows();
+        QCOMPARE(rows.lineCount(), 41);
+        KeyValueGrid *grid = form.itemedit();
+        const auto shown = [grid, &rows](int row) {
+            const QRect cell = grid->visualRect(rows.index(row, GridRows::KeyColumn));
+            return grid->viewport()->rect().contains(cell);
+        };
+        QVERIFY(!shown(40));
+        if (how == u"drop"_qs) {
+            QVERIFY(drop(form, grid, {QUrl::fromLocalFile(m_png)}));
+        } else {
+            const QString key = how == u"add key"_qs ? u"URL"_qs : u"<BASE64-ICON>"_qs;
+            form.ComboBox1()->setCurrentIndex(form.ComboBox1()->findText(key));
+            QVERIFY(form.ComboBox1()->currentIndex() >= 0);
+            w->script.pngChoices = {m_png};
+            QTest::mouseClick(form.button1(), Qt::LeftButton);
+        }
+        QCOMPARE(rows.lineCount(), 42);
+        QTRY_VERIFY(shown(41));
+        QCOMPARE(form.statusLine()->outcomeLabel()->text(), told);
+    }
+
     void dropsOfOtherThingsAreRefused() {
         auto w = makeWindow();
         QVERIFY(

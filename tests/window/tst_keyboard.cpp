@@ -208,6 +208,44 @@ private Q_SLOTS:
         QVERIFY(form.list()->selectionModel()->isRowSelected(1, {}));
     }
 
+    // The focused pane has a frame in the highlight colour along its edges, the others none;
+    // the frame goes with the focus from pane to pane, the views below the grid included.
+    void theFocusedPaneHasAFrame() {
+        auto w = makeWindow();
+        TForm1 &form = *w->form;
+        loadCatalogue(*w);
+        form.problemsAction()->trigger();
+        QTRY_VERIFY(form.problemsPanel()->view()->isVisible());
+        const auto framed = [](QWidget *pane) {
+            const QColor highlight =
+                QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+            const QImage image = pane->grab().toImage();
+            const int right = image.width() - 1;
+            const int bottom = image.height() - 1;
+            for (const QPoint at :
+                 {QPoint(0, bottom / 2), QPoint(1, bottom / 2), QPoint(right, bottom / 2),
+                  QPoint(right / 2, 0), QPoint(right / 2, bottom)}) {
+                if (image.pixelColor(at) != highlight)
+                    return false;
+            }
+            return true;
+        };
+        clickListRow(form, 1);
+        clickCell(form, 0, GridRows::ValueColumn);
+        QTRY_VERIFY(focusIn(form.itemedit()));
+        QTRY_VERIFY(framed(form.itemedit()));
+        QVERIFY(!framed(form.list()));
+        QVERIFY(!framed(form.problemsPanel()->view()));
+        QTest::keyClick(focusWidget(), Qt::Key_F6);
+        QTRY_VERIFY(framed(form.problemsPanel()->view()));
+        QVERIFY(!framed(form.itemedit()));
+        QTest::keyClick(focusWidget(), Qt::Key_F6);
+        QVERIFY(form.list()->hasFocus());
+        QTRY_VERIFY(framed(form.list()));
+        QVERIFY(!framed(form.problemsPanel()->view()));
+        QVERIFY(!framed(form.itemedit()));
+    }
+
     // The toolbars' commands are entries of the Catalogue menu that run the buttons' handlers.
     void theCatalogueMenuHoldsTheToolbarsCommands() {
         auto w = makeWindow();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -20,6 +21,7 @@ private Q_SLOTS:
     void fittedPosition();
     void opensOnTheScreen_data();
     void opensOnTheScreen();
+    void opensOnTheScreenUnderAWindowManager();
 };
 
 void TestWindowPosition::fittedPosition_data() {
@@ -97,6 +99,58 @@ void TestWindowPosition::opensOnTheScreen() {
         QVERIFY(QRect(QPoint(), screen).contains(frame));
 }
 
+// On a 1600x1000 X display with a window manager that adds a title bar and borders: the window
+// moves up only as far as its real frame needs, its frame's bottom on the screen's bottom.
+void TestWindowPosition::opensOnTheScreenUnderAWindowManager() {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString manager = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (xvfb.isEmpty() || manager.isEmpty())
+        QSKIP("needs Xvfb and openbox (scripts/setup.sh installs them)");
+    QProcess server;
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")});
+    QVERIFY(server.waitForStarted());
+    QString display;
+    for (int i = 0; i < 100 && !display.endsWith(u'\n'); ++i) {
+        server.waitForReadyRead(100);
+        display += QString::fromLatin1(server.readAllStandardOutput());
+    }
+    display = u':' + display.trimmed();
+    QVERIFY(display.size() > 1);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess windowManager;
+    windowManager.setProcessEnvironment(environment);
+    windowManager.start(manager, {});
+    QVERIFY(windowManager.waitForStarted());
+    QTest::qWait(500); // the manager takes the screen
+
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--open-window"), QStringLiteral("-platform"), QStringLiteral("xcb")});
+    const bool finished = run.waitForFinished(60000);
+    windowManager.terminate();
+    windowManager.waitForFinished();
+    server.terminate();
+    server.waitForFinished();
+    QVERIFY(finished);
+    QCOMPARE(run.exitCode(), 0);
+    const QStringList numbers = QString::fromLatin1(run.readAllStandardOutput()).split(u' ');
+    QCOMPARE(numbers.size(), 6);
+    const QRect frame(numbers[2].toInt(), numbers[3].toInt(), numbers[4].toInt(),
+                      numbers[5].toInt());
+    QVERIFY2(frame.height() > 481, "the window manager added a frame");
+    QCOMPARE(frame.x(), 394);
+    QCOMPARE(frame.bottom(), 999);
+}
+
 int main(int argc, char **argv) {
     if (argc > 1 && std::strcmp(argv[1], "--open-window") == 0) {
         // One window opened as the program opens it; prints the screen's available size and the
@@ -106,6 +160,12 @@ int main(int argc, char **argv) {
         auto w = ScriptedForm::make(clock);
         w->form->show();
         QTest::qWait(10);
+        if (QGuiApplication::platformName() == u"xcb"_qs) {
+            // A window manager's frame comes once the window is up; the window then moves.
+            if (!QTest::qWaitForWindowExposed(w->form.get()))
+                return 1;
+            QTest::qWait(1000);
+        }
         const QRect area = w->form->screen()->availableGeometry();
         const QRect frame = w->form->frameGeometry();
         QTextStream(stdout) << area.width() << ' ' << area.height() << ' ' << frame.x() << ' '

@@ -336,8 +336,8 @@ void TestValidation::duplicatePairsAreCounted() {
     QCOMPARE(log.line(0), QByteArray("  Duplicitni parametr X - v zaznamu muze byt jen jednou"));
     QCOMPARE(log.line(pairs - 1), log.line(0));
     for (qsizetype i = 1; i < same - 1; ++i) {
-        QCOMPARE(log.line(i).constData(), log.line(0).constData());
-        QCOMPARE(log.faults()[i].key.constData(), log.faults()[0].key.constData());
+        QVERIFY(log.line(i).constData() == log.line(0).constData());
+        QVERIFY(log.faults()[i].key.constData() == log.faults()[0].key.constData());
     }
 }
 

@@ -129,7 +129,8 @@ bool ProblemsOutput::writeJson(const QString &file,
     // One buffer for every line.
     QByteArray text;
     bool errors = false;
-    const auto write = [&](const Problem &problem, qsizetype item) {
+    // times: how many alike lines the problem stands for (a row's duplicate keys), worded once.
+    const auto write = [&](const Problem &problem, qsizetype item, qint64 times = 1) {
         errors = errors || problem.severity == Problem::Severity::Error;
         text.truncate(0);
         text.append(head);
@@ -158,7 +159,8 @@ bool ProblemsOutput::writeJson(const QString &file,
         text.append("\",\"message\":\"");
         CodePage::appendJsonString(text, problem.message);
         text.append("\"}");
-        line(text);
+        for (; times > 0; --times)
+            line(text);
     };
     for (const Problem &problem : m_readerProblems) {
         // A reader's problem may name the entry it made.
@@ -170,8 +172,10 @@ bool ProblemsOutput::writeJson(const QString &file,
     for (qsizetype i = 0; i < m_items.count(); ++i) {
         problems.clear();
         m_checker.itemProblems(m_items.record(i), m_tally, true, problems);
+        // A duplicate key stands for one line per pair; they are written as they are worded,
+        // and never held.
         for (const Problem &problem : std::as_const(problems))
-            write(problem, i);
+            write(problem, i, ItemChecker::repeats(problem));
     }
     return errors;
 }

@@ -85,11 +85,56 @@ ItemChecker::ItemChecker(const QLocale &locale)
 }
 
 void ItemChecker::errors(const ItemRecord &record, QList<Problem> &out) const {
+    const qsizetype from = out.size();
+    errorRuns(record, out);
+    listPairs(out, from, -1);
+}
+
+void ItemChecker::errorRuns(const ItemRecord &record, QList<Problem> &out) const {
     QList<Fault> faults;
-    if (ValidateGrid(record, faults))
+    if (ValidateGridRuns(record, faults))
         return;
     for (const Fault &fault : std::as_const(faults))
         out.append(Problem::of(fault));
+}
+
+void ItemChecker::listPairs(QList<Problem> &problems, qsizetype from, qint64 shownPairs) {
+    QList<Problem> listed;
+    qint64 shown = 0;
+    qint64 more = 0;
+    // Where the pairs not listed are told: after the last error.
+    qsizetype moreAt = -1;
+    for (qsizetype i = from; i < problems.size(); ++i) {
+        Problem &problem = problems[i];
+        if (problem.kind == Problem::Kind::DuplicateKey) {
+            const qint64 n = repeats(problem);
+            const qint64 now = shownPairs < 0 ? n : qBound(qint64(0), shownPairs - shown, n);
+            problem.count = 0;
+            for (qint64 k = 0; k < now; ++k)
+                listed.append(problem);
+            shown += now;
+            more += n - now;
+        } else {
+            listed.append(std::move(problem));
+        }
+        if (listed.isEmpty() || listed.last().severity == Problem::Severity::Error)
+            moreAt = listed.size();
+    }
+    if (more > 0)
+        listed.insert(qMax(moreAt, qsizetype(0)), morePairs(more));
+    problems.resize(from);
+    problems.append(std::move(listed));
+}
+
+Problem ItemChecker::morePairs(qint64 count) {
+    Problem problem;
+    problem.kind = Problem::Kind::DuplicateKey;
+    problem.severity = Problem::Severity::Error;
+    problem.count = count;
+    problem.message = "Duplicitni parametr: " +
+                      QLocale(QLocale::English, QLocale::UnitedStates).toString(count).toLatin1() +
+                      " more pairs not listed";
+    return problem;
 }
 
 void ItemChecker::warnings(const ItemRecord &record, QList<Problem> &out) const {
@@ -204,7 +249,9 @@ QList<Problem> ItemChecker::checkCatalogue(const ItemList &items, const QList<Fa
     out.append(tally.notes());
     itemOf.resize(out.size(), -1);
     for (qsizetype i = 0; i < items.count(); ++i) {
+        const qsizetype from = out.size();
         itemProblems(items.record(i), tally, withErrors, out);
+        listPairs(out, from, -1);
         itemOf.resize(out.size(), i);
     }
     return out;
@@ -220,7 +267,7 @@ CatalogueTally ItemChecker::tallyOf(const ItemList &items) const {
 void ItemChecker::itemProblems(const ItemRecord &record, const CatalogueTally &tally,
                                bool withErrors, QList<Problem> &out) const {
     if (withErrors)
-        errors(record, out);
+        errorRuns(record, out);
     warnings(record, out);
     for (const UniqueKey key : {UniqueKey::Name, UniqueKey::Id}) {
         int row = -1;

@@ -79,6 +79,9 @@ struct Found {
     QByteArrayView key;
     QByteArrayView value;
     int row = -1;
+    // How many alike faults this one stands for: a row's duplicate key is one fault for every
+    // later row with its key, all worded the same.
+    qsizetype repeats = 1;
 
     Fault record() const {
         Fault f;
@@ -99,7 +102,8 @@ bool isArea(QByteArrayView value) {
     return true;
 }
 
-// Hands each fault to report (a callable taking const Found &), in row order.
+// Hands each fault to report (a callable taking const Found &), in row order; a row's duplicate
+// key comes once, with the number of faults it stands for.
 template <typename Report> bool validateRows(const Rows &rows, Report report) {
     static const Row kIcon = split("ICON=");
     static const Row kArea = split("OBLAST=");
@@ -145,8 +149,8 @@ template <typename Report> bool validateRows(const Rows &rows, Report report) {
                 for (qsizetype j = i + 1; j < n; ++j)
                     duplicates += sameKey(row, rows[j]);
             }
-            for (; duplicates > 0; --duplicates) {
-                report(Found{Fault::Kind::DuplicateKey, row.key, {}, int(i)});
+            if (duplicates > 0) {
+                report(Found{Fault::Kind::DuplicateKey, row.key, {}, int(i), duplicates});
                 ok = false;
             }
         }
@@ -165,7 +169,13 @@ template <typename Report> bool validateRows(const Rows &rows, Report report) {
 }
 
 bool validateToLog(const Rows &rows, MessageLog &log) {
-    const bool ok = validateRows(rows, [&log](const Found &f) { log.append(f.record()); });
+    const bool ok = validateRows(rows, [&log](const Found &f) {
+        // Alike faults share one record and one line: the log holds their bytes once.
+        const Fault record = f.record();
+        const QByteArray line = record.logLine();
+        for (qsizetype k = 0; k < f.repeats; ++k)
+            log.append(record, line);
+    });
     if (ok)
         log.append(QByteArrayLiteral("  Check OK"));
     return ok;
@@ -194,7 +204,20 @@ bool ValidateGrid(const ItemRecord &rows, MessageLog &log) {
 }
 
 bool ValidateGrid(const ItemRecord &rows, QList<Fault> &faults) {
-    return validateRows(rowsOf(rows), [&faults](const Found &f) { faults.append(f.record()); });
+    return validateRows(rowsOf(rows), [&faults](const Found &f) {
+        const Fault record = f.record();
+        for (qsizetype k = 0; k < f.repeats; ++k)
+            faults.append(record);
+    });
+}
+
+bool ValidateGridRuns(const ItemRecord &rows, QList<Fault> &faults) {
+    return validateRows(rowsOf(rows), [&faults](const Found &f) {
+        Fault record = f.record();
+        if (record.kind == Fault::Kind::DuplicateKey)
+            record.count = f.repeats;
+        faults.append(std::move(record));
+    });
 }
 
 bool ValidateGrid(const ItemRecord &rows, ValidationLines &out) {
@@ -204,7 +227,8 @@ bool ValidateGrid(const ItemRecord &rows, ValidationLines &out) {
     const bool ok = validateRows(rowsOf(rows), [&out](const Found &f) {
         words.truncate(0);
         Fault::appendLogLine(words, f.kind, f.key, f.value);
-        out.line(words);
+        for (qsizetype k = 0; k < f.repeats; ++k)
+            out.line(words);
     });
     if (ok)
         out.line("  Check OK");

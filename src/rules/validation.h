@@ -18,6 +18,10 @@ bool ValidateGrid(const QList<QByteArray> &rows, MessageLog &log);
 bool ValidateGrid(const ItemRecord &rows, MessageLog &log);
 // The same dry: the fault records appended to faults, in the same order, and nothing else.
 bool ValidateGrid(const ItemRecord &rows, QList<Fault> &faults);
+// The same with the duplicate key faults of one row, which are alike (one for every later row
+// with its key), as one record whose count says how many it stands for: as many records as the
+// item has rows at most, however many pairs of rows share a key.
+bool ValidateGridRuns(const ItemRecord &rows, QList<Fault> &faults);
 
 // Takes the lines of a validation one at a time, as they are found.
 class ValidationLines {

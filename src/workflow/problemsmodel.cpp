@@ -16,6 +16,8 @@ namespace {
 // Up to this many items a full check runs at once; above, in slices of about kSliceMs.
 constexpr qsizetype kItemsAtOnce = 2000;
 constexpr qint64 kSliceMs = 8;
+// Up to this many duplicate keys of one item are rows of their own.
+constexpr qint64 kShownPairs = 100;
 
 int severityIndex(Problem::Severity severity) {
     return static_cast<int>(severity);
@@ -157,7 +159,10 @@ ProblemsModel::Checked ProblemsModel::checked(qsizetype index) const {
     Entry &entry = out.entry;
     const ItemRecord &record = m_items.record(index);
     QList<Problem> problems;
-    m_checker.errors(record, problems);
+    m_checker.errorRuns(record, problems);
+    // The duplicate keys of an item grow as the square of its rows: only the first are rows of
+    // their own, the rest one row that counts them.
+    ItemChecker::listPairs(problems, 0, kShownPairs);
     m_checker.warnings(record, problems);
     if (!problems.isEmpty()) {
         out.own.reserve(problems.size());

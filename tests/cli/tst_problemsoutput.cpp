@@ -36,6 +36,41 @@ class TestProblemsOutput : public QObject {
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
 
+    // Every duplicate key of an item is a line of its own, n(n-1)/2 for n lines of one key, in
+    // the validation's order; the other lines keep their place.
+    void everyDuplicatePairIsWritten_data() {
+        QTest::addColumn<int>("same");
+        QTest::newRow("one line") << 1;
+        QTest::newRow("two lines") << 2;
+        QTest::newRow("five lines") << 5;
+        QTest::newRow("300 lines") << 300;
+    }
+    void everyDuplicatePairIsWritten() {
+        QFETCH(int, same);
+        QList<QByteArray> record{"TYP=x", "NAZEV=A"};
+        for (int i = 0; i < same; ++i)
+            record << "POPIS=" + QByteArray::number(i);
+        record << "KONTAKT=";
+        ItemList items;
+        items.append("A", ItemRecord::fromLines(record));
+        const Cli::ProblemsOutput output(items, {});
+        Lines expected;
+        const QByteArray head = "{\"file\":\"f\",\"item\":0,\"name\":\"A\",\"kind\":";
+        for (int i = 0; i < same; ++i) {
+            for (int later = same - 1 - i; later > 0; --later) {
+                expected
+                    << head + "\"duplicate-key\",\"key\":\"POPIS\",\"line\":null,\"row\":" +
+                           QByteArray::number(2 + i) +
+                           ",\"severity\":\"error\",\"message\":\"Duplicitni parametr POPIS - v "
+                           "zaznamu muze byt jen jednou\"}";
+            }
+        }
+        expected << head + "\"empty-value\",\"key\":\"KONTAKT\",\"line\":null,\"row\":" +
+                        QByteArray::number(2 + same) +
+                        ",\"severity\":\"error\",\"message\":\"Parametr KONTAKT je nulovy\"}";
+        QCOMPARE(jsonLines(output, u"f"_qs), expected);
+    }
+
     void warningLinesFollowEachItem() {
         const ItemList items = catalogue();
         const Cli::ProblemsOutput output(items, {});
@@ -72,7 +107,8 @@ private Q_SLOTS:
         Fault unnamed;
         unnamed.kind = Fault::Kind::NoName;
         unnamed.line = 2;
-        const Cli::ProblemsOutput output(items, readerFault ? QList<Fault>{unnamed} : QList<Fault>());
+        const Cli::ProblemsOutput output(items,
+                                         readerFault ? QList<Fault>{unnamed} : QList<Fault>());
         QCOMPARE(output.writeJson(u"f"_qs, [](QByteArrayView) {}), errors);
     }
 

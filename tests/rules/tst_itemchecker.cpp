@@ -56,6 +56,9 @@ private Q_SLOTS:
     void unknownKeysIgnoreCase();
     void unknownKeySpellingFollowsItems();
     void problemsCarryTheirRecord();
+    void pairsListedUpToALimit_data();
+    void pairsListedUpToALimit();
+    void pairsOfALargeItemStayBounded();
 };
 
 void TestItemChecker::warningForValue_data() {
@@ -542,6 +545,91 @@ void TestItemChecker::problemsCarryTheirRecord() {
     QCOMPARE(duplicate.kind, Problem::Kind::DuplicateId);
     QCOMPARE(duplicate.value, QByteArray("7"));
     QCOMPARE(duplicate.message, QByteArray("IDPOLOZKY \"7\" is also used by another item"));
+}
+
+void TestItemChecker::pairsListedUpToALimit_data() {
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<Lines>("expected");
+    const QByteArray a = "E:Duplicitni parametr A - v zaznamu muze byt jen jednou@";
+    const QByteArray b = "E:Duplicitni parametr B - v zaznamu muze byt jen jednou@";
+    const QByteArray url = "W:URL is not a well-formed URL: mail@7";
+    // A=1, A=, A=3: three pairs (rows 2, 2, 3); B twice: one pair (row 5); then a warning.
+    const Lines item{"TYP=x", "NAZEV=y", "A=1", "A=", "A=3", "B=1", "B=2", "URL=mail"};
+    QTest::newRow("every pair") << item << qint64(-1)
+                                << Lines{a + "2", a + "2", a + "3", "E:Parametr A je nulovy@3",
+                                         b + "5", url};
+    QTest::newRow("as many as there are")
+        << item << qint64(4)
+        << Lines{a + "2", a + "2", a + "3", "E:Parametr A je nulovy@3", b + "5", url};
+    QTest::newRow("one fewer") << item << qint64(3)
+                               << Lines{a + "2",
+                                        a + "2",
+                                        a + "3",
+                                        "E:Parametr A je nulovy@3",
+                                        "E:Duplicitni parametr: 1 more pairs not listed@-1",
+                                        url};
+    QTest::newRow("a row's pairs cut")
+        << item << qint64(1)
+        << Lines{a + "2", "E:Parametr A je nulovy@3",
+                 "E:Duplicitni parametr: 3 more pairs not listed@-1", url};
+    QTest::newRow("none listed") << item << qint64(0)
+                                 << Lines{"E:Parametr A je nulovy@3",
+                                          "E:Duplicitni parametr: 4 more pairs not listed@-1", url};
+    QTest::newRow("only pairs, none listed")
+        << Lines{"TYP=x", "NAZEV=y", "A=1", "A=2"} << qint64(0)
+        << Lines{"E:Duplicitni parametr: 1 more pairs not listed@-1"};
+    QTest::newRow("no pairs") << Lines{"NAZEV=y", "URL=mail"} << qint64(0)
+                              << Lines{"E:Chybi parametr TYP@-1",
+                                       "W:URL is not a well-formed URL: mail@1"};
+}
+
+void TestItemChecker::pairsListedUpToALimit() {
+    QFETCH(Lines, lines);
+    QFETCH(qint64, limit);
+    QFETCH(Lines, expected);
+    const ItemRecord record = ItemRecord::fromLines(lines);
+    const ItemChecker checker(QLocale::c());
+    // What came before is left alone.
+    QList<Problem> problems{ItemChecker::duplicateWarning(ItemChecker::UniqueKey::Id, "7", 3)};
+    checker.errorRuns(record, problems);
+    checker.warnings(record, problems);
+    ItemChecker::listPairs(problems, 1, limit);
+    QCOMPARE(described(problems.mid(1)), expected);
+    QCOMPARE(problems.first().kind, Problem::Kind::DuplicateId);
+    // Listed without a limit, the runs are what errors() gives.
+    if (limit < 0) {
+        QList<Problem> errors;
+        checker.errors(record, errors);
+        checker.warnings(record, errors);
+        QCOMPARE(errors, problems.mid(1));
+    }
+}
+
+void TestItemChecker::pairsOfALargeItemStayBounded() {
+    // 3,000 lines of one key: 4,498,500 pairs, held as one problem a row, listed as 100 and
+    // one that counts the rest.
+    const int same = 3000;
+    Lines lines{"TYP=x", "NAZEV=y"};
+    for (int i = 0; i < same; ++i)
+        lines << "X=v";
+    const ItemRecord record = ItemRecord::fromLines(lines);
+    const ItemChecker checker(QLocale::c());
+    QList<Problem> problems;
+    checker.errorRuns(record, problems);
+    QCOMPARE(problems.size(), qsizetype(same - 1));
+    qint64 pairs = 0;
+    for (const Problem &problem : std::as_const(problems))
+        pairs += ItemChecker::repeats(problem);
+    QCOMPARE(pairs, qint64(4498500));
+    ItemChecker::listPairs(problems, 0, 100);
+    QCOMPARE(problems.size(), qsizetype(101));
+    QCOMPARE(problems[99].row, 2);
+    QCOMPARE(problems[99].count, qint64(0));
+    QCOMPARE(problems[100].message,
+             QByteArray("Duplicitni parametr: 4,498,400 more pairs not listed"));
+    QCOMPARE(problems[100].count, qint64(4498400));
+    QCOMPARE(problems[100].row, -1);
 }
 
 QTEST_GUILESS_MAIN(TestItemChecker)

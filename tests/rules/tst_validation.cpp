@@ -17,6 +17,8 @@ private Q_SLOTS:
     void faultRecords();
     void duplicateKeys_data();
     void duplicateKeys();
+    void duplicatePairsAreCounted_data();
+    void duplicatePairsAreCounted();
     void checkArea_data();
     void checkArea();
 };
@@ -121,6 +123,22 @@ void TestValidation::validateGrid() {
     QList<Fault> faults;
     QCOMPARE(ValidateGrid(ItemRecord::fromLines(rows), faults), ok);
     QCOMPARE(faults, recordLog.faults());
+
+    // The same faults with each row's alike duplicate keys as one counted record.
+    QList<Fault> runs;
+    QCOMPARE(ValidateGridRuns(ItemRecord::fromLines(rows), runs), ok);
+    QList<Fault> listed;
+    for (Fault run : std::as_const(runs)) {
+        qint64 n = 1;
+        if (run.kind == Fault::Kind::DuplicateKey) {
+            n = run.count;
+            run.count = 0;
+        }
+        QVERIFY(n >= 1);
+        for (qint64 k = 0; k < n; ++k)
+            listed << run;
+    }
+    QCOMPARE(listed, faults);
 
     // Lines handed on as they are found: the same words, and nothing left over from the lines
     // before (the words of every line share one buffer, also across calls).
@@ -281,6 +299,45 @@ void TestValidation::duplicateKeys() {
         for (const Fault &f : log.faults())
             reported += f.kind == Fault::Kind::DuplicateKey;
         QCOMPARE(reported, duplicates.size());
+    }
+}
+
+void TestValidation::duplicatePairsAreCounted_data() {
+    QTest::addColumn<int>("same"); // lines of one key after TYP and NAZEV
+    // Pairwise up to 64 rows, counted above.
+    for (const int same : {2, 3, 62, 63, 2000})
+        QTest::addRow("%d lines of one key", same) << same;
+}
+
+void TestValidation::duplicatePairsAreCounted() {
+    QFETCH(int, same);
+    Lines lines{"TYP=x", "NAZEV=y"};
+    for (int i = 0; i < same; ++i)
+        lines << "X=" + QByteArray::number(i);
+    const ItemRecord record = ItemRecord::fromLines(lines);
+
+    // One record a row, holding the number of later rows with its key: n(n-1)/2 pairs in all.
+    QList<Fault> runs;
+    QVERIFY(!ValidateGridRuns(record, runs));
+    QCOMPARE(runs.size(), qsizetype(same - 1));
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        QCOMPARE(runs[i].kind, Fault::Kind::DuplicateKey);
+        QCOMPARE(runs[i].row, int(i + 2));
+        QCOMPARE(runs[i].key, QByteArray("X"));
+        QCOMPARE(runs[i].count, qint64(same - 1 - i));
+    }
+
+    // The log has a line and a record for every pair; the alike ones of a row share their bytes.
+    MessageLog log;
+    QVERIFY(!ValidateGrid(record, log));
+    const qsizetype pairs = qsizetype(same) * (same - 1) / 2;
+    QCOMPARE(log.count(), pairs);
+    QCOMPARE(log.faults().size(), pairs);
+    QCOMPARE(log.line(0), QByteArray("  Duplicitni parametr X - v zaznamu muze byt jen jednou"));
+    QCOMPARE(log.line(pairs - 1), log.line(0));
+    for (qsizetype i = 1; i < same - 1; ++i) {
+        QVERIFY(log.line(i).constData() == log.line(0).constData());
+        QVERIFY(log.faults()[i].key.constData() == log.faults()[0].key.constData());
     }
 }
 

@@ -527,6 +527,70 @@ private Q_SLOTS:
         QCOMPARE(b.problems.warningCount(), int(expected().filter(u"also used"_qs).size()));
     }
 
+    // An item of n lines of one key has n(n-1)/2 duplicate keys: the first 100 are rows of their
+    // own, the rest one row that counts them, after the item's last error; a change of the item
+    // counts again.
+    void duplicatePairsAreSummed_data() {
+        QTest::addColumn<int>("same");
+        QTest::addColumn<int>("changedTo");
+        QTest::newRow("3 pairs") << 3 << 15;
+        QTest::newRow("105 pairs") << 15 << 3;
+        QTest::newRow("100 pairs, less one") << 14 << 15;
+        QTest::newRow("79,800 pairs") << 400 << 2000;
+    }
+    void duplicatePairsAreSummed() {
+        QFETCH(int, same);
+        QFETCH(int, changedTo);
+        const auto lines = [](int n) {
+            QList<QByteArray> out{"TYP=Web", "NAZEV=A"};
+            for (int i = 0; i < n; ++i)
+                out << "POPIS=" + QByteArray::number(i);
+            return out << "KONTAKT="
+                       << "URL=mail";
+        };
+        // The rows expected, and the record's row of each duplicate key listed.
+        const auto expected = [](int n, QList<int> &pairRows) {
+            QStringList out;
+            pairRows.clear();
+            qint64 pairs = 0;
+            for (int i = 0; i < n; ++i) {
+                for (int later = n - 1 - i; later > 0; --later, ++pairs) {
+                    if (pairRows.size() < 100)
+                        pairRows << 2 + i;
+                }
+            }
+            for (qsizetype k = 0; k < pairRows.size(); ++k)
+                out << u"A: Duplicitni parametr POPIS - v zaznamu muze byt jen jednou"_qs;
+            out << u"A: Parametr KONTAKT je nulovy"_qs;
+            if (pairs > 100) {
+                out << QStringLiteral("A: Duplicitni parametr: %1 more pairs not listed")
+                           .arg(QLocale(QLocale::English).toString(pairs - 100));
+            }
+            return out << u"A: URL is not a well-formed URL: mail"_qs;
+        };
+        Bare b;
+        b.add("A", lines(same));
+        b.problems.itemsReset();
+        for (const int n : {same, changedTo}) {
+            QList<int> pairRows;
+            const QStringList rows = expected(n, pairRows);
+            QCOMPARE(rowsOf(b.problems), rows);
+            QCOMPARE(b.problems.rowCount(), int(rows.size()));
+            QCOMPARE(b.problems.errorCount(), int(rows.size()) - 1);
+            for (qsizetype k = 0; k < pairRows.size(); ++k) {
+                QCOMPARE(b.problems.index(int(k), 0).data(ProblemsModel::RecordRowRole).toInt(),
+                         pairRows[k]);
+            }
+            const Problem last = b.problems.problem(int(pairRows.size()) + 1);
+            if (rows.size() > pairRows.size() + 2) {
+                QCOMPARE(last.kind, Problem::Kind::DuplicateKey);
+                QCOMPARE(last.count, qint64(n) * (n - 1) / 2 - 100);
+                QCOMPARE(last.row, -1);
+            }
+            b.items.setRecord(0, record(lines(changedTo)));
+        }
+    }
+
     // A record changed so that its problems keep their kinds and rows still shows what it holds
     // now: the rows are reported changed.
     void valuesChangedInPlaceAreReported() {

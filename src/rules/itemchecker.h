@@ -55,7 +55,8 @@ public:
     // Every problem of a catalogue: the reader's faults first (with their file lines), then the
     // notes about the whole catalogue, then item by item its errors (when withErrors), its
     // warnings and its duplicate NAZEV / IDPOLOZKY (exact counts). itemOf receives the item
-    // index of each problem, -1 for the reader's and the catalogue's.
+    // index of each problem, -1 for the reader's and the catalogue's. Every duplicate-key pair
+    // is listed, so this holds as many problems as check prints: for tests and small catalogues.
     QList<Problem> checkCatalogue(const ItemList &items, const QList<Fault> &readerFaults,
                                   bool withErrors, QList<qsizetype> &itemOf) const;
     // The same a piece at a time, for a catalogue too large to hold all its problems: the tally

@@ -23,6 +23,8 @@ class ItemRecord;
 // errors (a dry run of the validation), its warnings and its duplicate NAZEV / IDPOLOZKY. Read
 // only. Follows the ItemList as one of its observers: a change re-checks only the items it
 // touches, and a catalogue of many items is checked in slices between events (isChecking()).
+// An item's repeated keys show their first pairs and then one row that counts the rest, so that
+// an item whose pairs grow with the square of its lines costs rows in proportion to its lines.
 // Messages are shown without leading spaces.
 class ProblemsModel : public QAbstractTableModel, public ListObserver {
     Q_OBJECT
